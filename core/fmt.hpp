@@ -1,0 +1,41 @@
+// Fixed-field text formatting and reading, as the program prints and reads numbers:
+// Fw.d, Iw, 1PEw.d, nX, Aw on output; integer and real fields and free lists on input.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace torve::fmt {
+
+// Fw.d: fixed point, width w, d decimals, right-aligned; w asterisks if it does not fit.
+// Exact decimal ties round away from zero.
+std::string F(double v, int w, int d);
+// Iw: integer right-aligned in w characters; w asterisks if it does not fit.
+std::string I(long long v, int w);
+// 1PEw.d: one digit before the point, d after, exponent "E+dd" (or "+ddd" past 99).
+std::string E(double v, int w, int d);
+// nX: n blanks.
+std::string X(int n);
+// Aw: text in w characters (cut on the right, or padded with blanks on the right).
+std::string A(std::string_view s, int w);
+
+// NINT: nearest integer, halves away from zero.
+long long nint(double v);
+
+// Reads an integer from a fixed field: blanks are ignored, an all-blank field is 0.
+// Returns false if the field holds anything but an optional sign and digits.
+bool read_int(std::string_view field, long long* out);
+// Reads a real from a fixed field with d implied decimals: without a decimal point the
+// digits are read as that many 10**-d units; an exponent (E or D) may follow.
+bool read_real(std::string_view field, int d, double* out);
+
+// A typed answer line read as consecutive fixed fields of width w.
+bool read_int_fields(std::string_view line, int w, int count, std::vector<long long>* out);
+bool read_real_fields(std::string_view line, int w, int d, int count, std::vector<double>* out);
+// Free-format list: values separated by blanks or commas; "/" ends the list.
+// Fewer values than wanted leave the rest of *out untouched (as a list read does).
+bool read_free_reals(std::string_view line, std::vector<double>* out);
+bool read_free_ints(std::string_view line, std::vector<long long>* out);
+
+}  // namespace torve::fmt

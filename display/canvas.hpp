@@ -1,0 +1,81 @@
+// A palette-indexed pixel buffer with the drawing state of the window: graphics colour,
+// position, line pattern, write mode (draw over or exclusive-or on palette indices),
+// viewport with clipping and the real window-coordinate mapping (y upward).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace torve {
+
+// The standard 16-colour palette, 0xRRGGBB.
+extern const std::array<uint32_t, 16> kPalette;
+
+class Canvas {
+ public:
+  Canvas(int width, int height);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Palette index of pixel (x, y), absolute pixel coordinates, y downward.
+  uint8_t at(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+
+  // Drawing state; the setters return the previous value.
+  int graphics_colour(int index);
+  int write_mode(int mode);            // 3 draw over, 4 exclusive-or
+  uint16_t line_style(uint16_t mask);  // bit 15 is the first pixel of each 16-pixel run
+  // Viewport in absolute pixels (inclusive corners); later pixel drawing is relative to
+  // (x1, y1) and clipped to the rectangle. The whole area until first set.
+  void viewport(int x1, int y1, int x2, int y2);
+  // Maps window coordinates (x1..x2, y1..y2) linearly onto the viewport; with invert
+  // y grows upward (y1 at the bottom edge).
+  void window(bool invert, double x1, double y1, double x2, double y2);
+
+  // Fills the whole area (absolute) or the viewport with a colour, ignoring write mode.
+  void clear_all(int colour);
+  void clear_viewport(int colour);
+
+  // Pixel coordinates relative to the viewport origin.
+  void move_to(int x, int y);
+  void line_to(int x, int y);
+  // Window coordinates, clipped to the viewport.
+  void move_to_w(double x, double y);
+  void line_to_w(double x, double y);
+  // Outline of the ellipse inscribed in the rectangle given in window coordinates.
+  void ellipse_w(double x1, double y1, double x2, double y2);
+  // Flood fill in the graphics colour from (x, y) (viewport-relative pixels), bounded by
+  // pixels of the border colour and the viewport edges.
+  void flood_fill(int x, int y, int border);
+
+  // Sets one absolute pixel in colour c under the current write mode, clipped to the
+  // viewport (used by text and glyph drawing).
+  void plot(int x, int y, int c);
+  // Fills an absolute rectangle (inclusive) with colour c, draw-over, clipped to the area.
+  void fill_rect(int x1, int y1, int x2, int y2, int c);
+
+  // Current graphics position in absolute pixels (for text drawn at the graphics position).
+  int pos_x() const { return pos_x_; }
+  int pos_y() const { return pos_y_; }
+  int current_graphics_colour() const { return colour_; }
+  int current_write_mode() const { return mode_; }
+
+  // Window coordinates to absolute pixel coordinates (rounded to the nearest pixel).
+  int wx_to_px(double x) const;
+  int wy_to_py(double y) const;
+
+ private:
+  int width_, height_;
+  std::vector<uint8_t> pixels_;
+  int colour_ = 15;
+  int mode_ = 3;
+  uint16_t style_ = 0xFFFF;
+  int vx1_ = 0, vy1_ = 0, vx2_, vy2_;
+  bool invert_ = true;
+  double wx1_ = 0, wy1_ = 0, wx2_ = 1, wy2_ = 1;
+  int pos_x_ = 0, pos_y_ = 0;      // absolute pixels
+  double wpos_x_ = 0, wpos_y_ = 0;  // window coordinates of the graphics position
+};
+
+}  // namespace torve

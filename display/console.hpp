@@ -1,0 +1,27 @@
+// The console stream: formatted text written at the text position and typed answers read
+// with echo. Input and processing code report through this interface only, so they can
+// be exercised without a window.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace torve {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Writes text at the text position in the current colours. '\n' ends a line (the next
+  // text starts at column 1 of the next row, scrolling the grid past the bottom row).
+  virtual void write(std::string_view text) = 0;
+  // Reads one typed line with echo and Backspace editing until ENTER; the line end is
+  // echoed. The returned text holds no line end.
+  virtual std::string read_line() = 0;
+  // Text and background colours (palette indices); each returns the previous one.
+  virtual int text_colour(int index) = 0;
+  virtual int back_colour(int index) = 0;
+  // Next text output starts at this cell (1-based).
+  virtual void text_pos(int row, int col) = 0;
+};
+
+}  // namespace torve
