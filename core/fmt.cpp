@@ -1,0 +1,272 @@
+#include "core/fmt.hpp"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace torve::fmt {
+namespace {
+
+std::string stars(int w) { return std::string(w > 0 ? w : 0, '*'); }
+
+// Exact decimal expansion of |v| with d decimals, ties away from zero. glibc prints the
+// exact binary value when asked for enough digits; the rounding is then done here.
+std::string fixed_digits(double v, int d) {
+  char buf[512];
+  // 40 extra digits is more than a double's exact expansion needs to decide a tie
+  // for every value that can be printed in a field of this program.
+  int extra = d + 40;
+  if (extra > 300) extra = 300;
+  std::snprintf(buf, sizeof buf, "%.*f", extra, std::fabs(v));
+  std::string s = buf;
+  size_t point = s.find('.');
+  std::string ip = s.substr(0, point);
+  std::string fp = s.substr(point + 1);
+  bool round_up = fp[d] >= '5';
+  std::string digits = ip + fp.substr(0, d);
+  if (round_up) {
+    int i = static_cast<int>(digits.size()) - 1;
+    while (i >= 0) {
+      if (digits[i] == '9') {
+        digits[i] = '0';
+        --i;
+      } else {
+        ++digits[i];
+        break;
+      }
+    }
+    if (i < 0) digits.insert(digits.begin(), '1');
+  }
+  size_t ilen = digits.size() - d;
+  std::string out = digits.substr(0, ilen);
+  // Drop leading zeros of the integer part, keep one.
+  size_t nz = out.find_first_not_of('0');
+  out = nz == std::string::npos ? "0" : out.substr(nz);
+  out.push_back('.');  // Fw.0 still prints its decimal point
+  out.append(digits, ilen, std::string::npos);
+  return out;
+}
+
+}  // namespace
+
+std::string F(double v, int w, int d) {
+  if (std::isnan(v) || std::isinf(v)) return stars(w);
+  std::string body = fixed_digits(v, d);
+  bool all_zero = body.find_first_not_of("0.") == std::string::npos;
+  bool neg = std::signbit(v) && !all_zero;
+  std::string s(neg ? 1 : 0, '-');
+  s.append(body);
+  if (static_cast<int>(s.size()) > w) {
+    // The optional leading zero goes first when the field is tight.
+    if (body.size() >= 2 && body[0] == '0' && body[1] == '.') {
+      s.assign(neg ? 1 : 0, '-');
+      s.append(body, 1, std::string::npos);
+    }
+    if (static_cast<int>(s.size()) > w) return stars(w);
+  }
+  return std::string(w - s.size(), ' ') + s;
+}
+
+std::string I(long long v, int w) {
+  std::string s = std::to_string(v);
+  if (static_cast<int>(s.size()) > w) return stars(w);
+  return std::string(w - s.size(), ' ') + s;
+}
+
+std::string E(double v, int w, int d) {
+  if (std::isnan(v) || std::isinf(v)) return stars(w);
+  int exp10 = 0;
+  std::string mant;
+  if (v == 0) {
+    mant = "0." + std::string(d, '0');
+  } else {
+    // Mantissa with one digit before the point, d after; found from the exact %e form,
+    // then rounded away from zero on ties the same way as F.
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*e", d + 40, std::fabs(v));
+    std::string s = buf;
+    size_t e = s.find('e');
+    exp10 = std::atoi(s.c_str() + e + 1);
+    std::string digits = s.substr(0, 1) + s.substr(2, e - 2);  // all significant digits
+    bool up = digits[d + 1] >= '5';
+    digits.resize(d + 1);
+    if (up) {
+      int i = d;
+      while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+      if (i < 0) {
+        digits.insert(digits.begin(), '1');
+        digits.pop_back();
+        ++exp10;
+      } else {
+        ++digits[i];
+      }
+    }
+    mant = digits.substr(0, 1) + "." + digits.substr(1);
+  }
+  char ebuf[16];
+  int ae = std::abs(exp10);
+  if (ae <= 99) {
+    std::snprintf(ebuf, sizeof ebuf, "E%c%02d", exp10 < 0 ? '-' : '+', ae);
+  } else if (ae <= 999) {
+    std::snprintf(ebuf, sizeof ebuf, "%c%03d", exp10 < 0 ? '-' : '+', ae);
+  } else {
+    return stars(w);
+  }
+  std::string s = (v < 0 ? "-" : "") + mant + ebuf;
+  if (static_cast<int>(s.size()) > w) return stars(w);
+  return std::string(w - s.size(), ' ') + s;
+}
+
+std::string X(int n) { return std::string(n > 0 ? n : 0, ' '); }
+
+std::string A(std::string_view s, int w) {
+  std::string out(s.substr(0, static_cast<size_t>(w)));
+  out.resize(static_cast<size_t>(w), ' ');
+  return out;
+}
+
+long long nint(double v) { return static_cast<long long>(std::round(v)); }
+
+bool read_int(std::string_view field, long long* out) {
+  std::string t;
+  for (char c : field) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    t.push_back(c);
+  }
+  if (t.empty()) {
+    *out = 0;
+    return true;
+  }
+  size_t i = 0;
+  bool neg = false;
+  if (t[0] == '+' || t[0] == '-') {
+    neg = t[0] == '-';
+    i = 1;
+  }
+  if (i >= t.size()) {
+    *out = 0;  // a lone sign reads as zero
+    return true;
+  }
+  long long v = 0;
+  for (; i < t.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(t[i]))) return false;
+    if (v > (9223372036854775807LL - 9) / 10) return false;
+    v = v * 10 + (t[i] - '0');
+  }
+  *out = neg ? -v : v;
+  return true;
+}
+
+bool read_real(std::string_view field, int d, double* out) {
+  std::string t;
+  for (char c : field) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    t.push_back(c);
+  }
+  if (t.empty()) {
+    *out = 0;
+    return true;
+  }
+  size_t i = 0;
+  bool neg = false;
+  if (t[i] == '+' || t[i] == '-') neg = t[i++] == '-';
+  std::string mant;
+  bool point = false;
+  int frac_digits = 0;
+  for (; i < t.size(); ++i) {
+    char c = t[i];
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      mant.push_back(c);
+      if (point) ++frac_digits;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  long long ex = 0;
+  bool has_exp = false;
+  if (i < t.size()) {
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(t[i])));
+    if (c == 'E' || c == 'D') {
+      ++i;
+    } else if (c != '+' && c != '-') {
+      return false;
+    }
+    if (!read_int(t.substr(i), &ex)) return false;
+    if (i >= t.size()) return false;
+    has_exp = true;
+  }
+  if (mant.empty()) {
+    if (has_exp) return false;
+    *out = 0;  // "." or a lone sign read as zero
+    return true;
+  }
+  int scale = point ? -frac_digits : -d;
+  std::string lit = mant + "e" + std::to_string(ex + scale);
+  *out = std::strtod(lit.c_str(), nullptr);
+  if (neg) *out = -*out;
+  return true;
+}
+
+bool read_int_fields(std::string_view line, int w, int count, std::vector<long long>* out) {
+  out->assign(static_cast<size_t>(count), 0);
+  for (int k = 0; k < count; ++k) {
+    size_t start = static_cast<size_t>(k) * w;
+    std::string_view f = start < line.size() ? line.substr(start, w) : std::string_view();
+    if (!read_int(f, &(*out)[k])) return false;
+  }
+  return true;
+}
+
+bool read_real_fields(std::string_view line, int w, int d, int count, std::vector<double>* out) {
+  out->assign(static_cast<size_t>(count), 0.0);
+  for (int k = 0; k < count; ++k) {
+    size_t start = static_cast<size_t>(k) * w;
+    std::string_view f = start < line.size() ? line.substr(start, w) : std::string_view();
+    if (!read_real(f, d, &(*out)[k])) return false;
+  }
+  return true;
+}
+
+namespace {
+// Splits a free-format list into its items; "/" ends the list.
+std::vector<std::string> free_items(std::string_view line) {
+  std::vector<std::string> items;
+  std::string cur;
+  bool have = false;
+  for (char c : line) {
+    if (c == '/') break;
+    if (c == ' ' || c == ',' || c == '\t') {
+      if (have) items.push_back(cur);
+      cur.clear();
+      have = false;
+    } else {
+      cur.push_back(c);
+      have = true;
+    }
+  }
+  if (have) items.push_back(cur);
+  return items;
+}
+}  // namespace
+
+bool read_free_reals(std::string_view line, std::vector<double>* out) {
+  auto items = free_items(line);
+  for (size_t k = 0; k < items.size() && k < out->size(); ++k) {
+    // A value without a decimal point is a whole number in a list read.
+    if (!read_real(items[k], 0, &(*out)[k])) return false;
+  }
+  return true;
+}
+
+bool read_free_ints(std::string_view line, std::vector<long long>* out) {
+  auto items = free_items(line);
+  for (size_t k = 0; k < items.size() && k < out->size(); ++k) {
+    if (!read_int(items[k], &(*out)[k])) return false;
+  }
+  return true;
+}
+
+}  // namespace torve::fmt

@@ -1,0 +1,98 @@
+#include "core/fmt.hpp"
+
+#include <gtest/gtest.h>
+
+namespace torve::fmt {
+namespace {
+
+TEST(FixedFormat, FieldsAsPrinted) {
+  struct Case {
+    double v;
+    int w, d;
+    const char* want;
+  } cases[] = {
+      {3.14159, 8, 2, "    3.14"},    {-3.14159, 8, 2, "   -3.14"},
+      {0.125, 6, 2, "  0.13"},       // exact tie goes away from zero
+      {-0.125, 6, 2, " -0.13"},      {2.5, 4, 0, "  3."},
+      {0.5, 3, 2, ".50"},            // leading zero dropped when tight
+      {12345.6, 6, 2, "******"},     {-0.001, 6, 2, "  0.00"},
+      {30000.0, 12, 4, "  30000.0000"}, {99.995, 6, 2, "100.00"},  // 99.995 is below the tie in binary
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(F(c.v, c.w, c.d), c.want) << c.v << " F" << c.w << "." << c.d;
+  }
+}
+
+TEST(FixedFormat, IntegerExponentAndText) {
+  EXPECT_EQ(I(1000, 5), " 1000");
+  EXPECT_EQ(I(-42, 3), "-42");
+  EXPECT_EQ(I(131072, 5), "*****");
+  EXPECT_EQ(E(12345.6, 12, 4), "  1.2346E+04");
+  EXPECT_EQ(E(-0.000123456, 11, 3), " -1.235E-04");
+  EXPECT_EQ(E(0.0, 10, 3), " 0.000E+00");
+  EXPECT_EQ(E(9.99996, 10, 3), " 1.000E+01");
+  EXPECT_EQ(E(1e150, 10, 3), " 1.000+150");
+  EXPECT_EQ(E(1.0, 5, 3), "*****");
+  EXPECT_EQ(X(3), "   ");
+  EXPECT_EQ(A("abc", 5), "abc  ");
+  EXPECT_EQ(A("abcdefgh", 3), "abc");
+  EXPECT_EQ(nint(2.5), 3);
+  EXPECT_EQ(nint(-2.5), -3);
+  EXPECT_EQ(nint(699.0 / 30), 23);
+}
+
+TEST(FixedRead, IntegerFields) {
+  long long v = -1;
+  EXPECT_TRUE(read_int(" 1 0 2 4", &v));
+  EXPECT_EQ(v, 1024);
+  EXPECT_TRUE(read_int("    ", &v));
+  EXPECT_EQ(v, 0);
+  EXPECT_TRUE(read_int("  -7", &v));
+  EXPECT_EQ(v, -7);
+  EXPECT_FALSE(read_int("12a4", &v));
+  EXPECT_FALSE(read_int("1.5", &v));
+  std::vector<long long> f;
+  EXPECT_TRUE(read_int_fields("         4        12", 10, 2, &f));
+  EXPECT_EQ(f, (std::vector<long long>{4, 12}));
+  EXPECT_TRUE(read_int_fields("", 10, 1, &f));
+  EXPECT_EQ(f[0], 0);
+}
+
+TEST(FixedRead, RealFieldsWithImpliedDecimals) {
+  struct Case {
+    const char* text;
+    double want;
+  } cases[] = {
+      {"29000.5", 29000.5},
+      {"29000", 29000e-10},  // no point: ten-billionths
+      {"", 0.0},
+      {"-1.5E3", -1500.0},
+      {"2.5d-1", 0.25},
+      {" 3 1 . 0", 31.0},
+  };
+  for (const auto& c : cases) {
+    double v = -99;
+    ASSERT_TRUE(read_real(c.text, 10, &v)) << c.text;
+    EXPECT_DOUBLE_EQ(v, c.want) << c.text;
+  }
+  double v;
+  EXPECT_FALSE(read_real("abc", 10, &v));
+  EXPECT_FALSE(read_real("1.2.3", 10, &v));
+  std::vector<double> f;
+  EXPECT_TRUE(read_real_fields("29000.              31000.", 20, 10, 2, &f));
+  EXPECT_DOUBLE_EQ(f[0], 29000.0);
+  EXPECT_DOUBLE_EQ(f[1], 31000.0);
+}
+
+TEST(FreeRead, ListsKeepUnreadValues) {
+  std::vector<double> r = {-1, -1, -1};
+  EXPECT_TRUE(read_free_reals(" 1.5, 2  ", &r));
+  EXPECT_EQ(r, (std::vector<double>{1.5, 2.0, -1}));
+  std::vector<long long> i = {9, 9};
+  EXPECT_TRUE(read_free_ints("4/ 5", &i));
+  EXPECT_EQ(i, (std::vector<long long>{4, 9}));
+  EXPECT_FALSE(read_free_ints("x", &i));
+}
+
+}  // namespace
+}  // namespace torve::fmt
