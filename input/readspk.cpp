@@ -1,0 +1,131 @@
+#include "input/readspk.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+#include "core/fmt.hpp"
+
+namespace torve {
+
+static_assert(std::endian::native == std::endian::little,
+              "spectral files are little-endian and are read straight into memory");
+
+namespace {
+
+// Reads up to `len` bytes, retrying short reads; returns the number of bytes read
+// (less than len only at end of file or on a read error).
+size_t read_full(int fd, void* buf, size_t len) {
+  auto* p = static_cast<unsigned char*>(buf);
+  size_t got = 0;
+  while (got < len) {
+    ssize_t r = ::read(fd, p + got, len - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return got;
+}
+
+// Closes the file on every way out of READSPK.
+struct FileCloser {
+  int fd;
+  ~FileCloser() { ::close(fd); }
+};
+
+// The file name as READSPK shows it: whole names of up to 30 characters padded to 30,
+// longer names in full so that the message still names the file.
+std::string name_field(const std::string& name) {
+  return fmt::A(name, std::max<int>(30, static_cast<int>(name.size())));
+}
+
+}  // namespace
+
+int READSPK(SpectrumStore& st, Console& con, int k, const std::string& dir,
+            const std::string& name) {
+  int status = kReadOk;
+  con.write("    " + fmt::A(name, 12));
+
+  const std::string path = dir.empty() ? name : dir + "/" + name;
+  // Non-blocking open: a pipe or device under a spectral-looking name must not hang the
+  // reading loop; it simply yields no data.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    con.back_colour(12);
+    con.text_colour(15);
+    con.write(" \n ***** Cannot open file: " + name_field(name));
+    con.back_colour(7);
+    con.text_colour(0);
+    con.write(" \n");
+    return kReadNoOpen;
+  }
+  FileCloser closer{fd};
+
+  unsigned char head[kHeaderBytes];
+  const size_t got = read_full(fd, head, sizeof head);
+  if (got < 256) return kReadRejected;
+  std::string& tb = st.TBLOCK[k];
+  tb.assign(reinterpret_cast<const char*>(head), 256);
+  if (tb.compare(0, 10, kSignature) != 0) return kReadRejected;
+  if (got < static_cast<size_t>(kHeaderBytes)) return kReadRejected;
+
+  auto& kp = st.KP[k];
+  auto& rp = st.RP[k];
+  std::memcpy(&kp[1], head + 256, 32 * sizeof(int16_t));
+  std::memcpy(&rp[1], head + 320, 24 * sizeof(double));
+
+  // Heading: characters 10-30 and a colon; sample: 57-76; date and time: 31-40, then
+  // hh:mm:ss from characters 41-46.
+  st.SPTITL[k] = fmt::A(tb.substr(9, 21) + ":", 50);
+  st.SAMPLE[k] = tb.substr(56, 20);
+  st.TMDATE[k] =
+      tb.substr(30, 10) + "  " + tb.substr(40, 2) + ":" + tb.substr(42, 2) + ":" + tb.substr(44, 2);
+  st.DELAYK[k] = rp[2];
+
+  st.NPTS = kp[5];
+  if (st.NPTS < 50) return kReadRejected;
+  st.NAVER = kp[3];
+  if (rp[1] < 500.0 || rp[1] > 41000.0) return kReadRejected;
+  st.NSKB = 0;
+  st.NSKE = 5;
+  st.YSTEP = tb.compare(10, 6, "FTMW2.") == 0 ? 1.0e-9f : 1.0e-6f;
+  st.XSTEP = static_cast<float>(kp[1] * 1.0e-9);
+  st.FPUMP[k] = rp[1];
+
+  // The points held go straight into the slot; any beyond MAXPTS are read and dropped.
+  const int held = std::min(st.NPTS, MAXPTS);
+  int32_t* idat = st.IDAT(k);
+  const size_t want = static_cast<size_t>(held) * sizeof(int32_t);
+  if (read_full(fd, idat + 1, want) < want) return kReadRejected;
+  for (int extra = st.NPTS - held; extra > 0;) {
+    int32_t sink[2048];
+    const int n = std::min(extra, 2048);
+    const size_t bytes = static_cast<size_t>(n) * sizeof(int32_t);
+    if (read_full(fd, sink, bytes) < bytes) return kReadRejected;
+    extra -= n;
+  }
+
+  int32_t lo = 1000000000, hi = -1000000000;
+  for (int i = 1; i <= held; ++i) {
+    lo = std::min(lo, idat[i]);
+    hi = std::max(hi, idat[i]);
+  }
+  st.IDMIN[k] = lo;
+  st.IDMAX[k] = hi;
+
+  if (st.NPTS > MAXPTS) {
+    status = kReadChopped;
+    st.NSKE = std::max(1, 5 - (st.NPTS - MAXPTS));
+    st.NPTS = MAXPTS;
+  }
+  return status;
+}
+
+}  // namespace torve
