@@ -1,1 +1,119 @@
-int main() { return 0; }
+// TORVE: command line, choice of the window backend, start of the program driver.
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/config.hpp"
+#include "core/driver.hpp"
+#include "core/program_state.hpp"
+#include "display/backends.hpp"
+#include "display/display.hpp"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: torve [--config FILE] [--headless [--keys TEXT | --keys-file FILE] [--snap-dir DIR]]\n"
+    "             [--key-log FILE] [--version] [--help]\n"
+    "\n"
+    "  --config FILE     configuration file to read instead of the default path\n"
+    "  --headless        no window: the same picture in memory, keys from a script\n"
+    "  --keys TEXT       the key script (headless)\n"
+    "  --keys-file FILE  the key script from a file (headless; line ends are ignored)\n"
+    "  --snap-dir DIR    where <snap NAME> writes NAME.png and NAME.txt (default: .)\n"
+    "  --key-log FILE    append every key code read by the screens to FILE\n";
+
+struct Options {
+  std::string config;
+  bool headless = false;
+  bool have_script = false;
+  std::string script;
+  std::string snap_dir = ".";
+  std::string key_log;
+};
+
+int usage_error(const std::string& msg) {
+  std::cerr << "torve: " << msg << "\n" << kUsage;
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opt;
+  opt.config = torve::default_config_path();
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= argc) return false;
+      *out = argv[++i];
+      return true;
+    };
+    if (a == "--help") {
+      std::cout << kUsage;
+      return 0;
+    } else if (a == "--version") {
+      std::cout << "torve version 24a.III.2022\n";
+      return 0;
+    } else if (a == "--headless") {
+      opt.headless = true;
+    } else if (a == "--config") {
+      if (!value(&opt.config)) return usage_error("--config needs a file name");
+    } else if (a == "--keys") {
+      if (!value(&opt.script)) return usage_error("--keys needs a key script");
+      opt.have_script = true;
+    } else if (a == "--keys-file") {
+      std::string path;
+      if (!value(&path)) return usage_error("--keys-file needs a file name");
+      std::ifstream in(path);
+      if (!in) return usage_error("cannot read the key script " + path);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      std::string text = ss.str(), keys;
+      for (char c : text) {
+        if (c != '\n' && c != '\r') keys.push_back(c);
+      }
+      opt.script = keys;
+      opt.have_script = true;
+    } else if (a == "--snap-dir") {
+      if (!value(&opt.snap_dir)) return usage_error("--snap-dir needs a directory");
+    } else if (a == "--key-log") {
+      if (!value(&opt.key_log)) return usage_error("--key-log needs a file name");
+    } else {
+      return usage_error("unknown option " + a);
+    }
+  }
+  if (opt.have_script && !opt.headless) return usage_error("a key script needs --headless");
+
+  torve::ConfigResult cfg = torve::read_config(opt.config);
+  const bool cfg_ok =
+      cfg.status == torve::ConfigStatus::kRead || cfg.status == torve::ConfigStatus::kMissing;
+  torve::WindowConfig wc = cfg_ok ? cfg.window : torve::WindowConfig{};
+
+  std::string err;
+  std::unique_ptr<torve::Backend> backend =
+      opt.headless ? torve::make_headless_backend(opt.script, opt.snap_dir, &err)
+                   : torve::make_sdl_backend(wc.width, wc.height, &err);
+  if (!backend) {
+    std::cerr << "torve: " << err << "\n";
+    return 1;
+  }
+
+  // The program state is large (the whole spectrum store): keep it off the stack.
+  auto state = std::make_unique<torve::ProgramState>();
+  state->IFOUND = cfg.IFOUND;
+  state->config_path = cfg.path;
+  try {
+    torve::Display display(*backend, wc);
+    if (!opt.key_log.empty()) display.set_key_log(opt.key_log);
+    if (!cfg_ok) {
+      torve::report_config_error(display, cfg);
+      return 1;
+    }
+    torve::run_driver(display, *state);
+  } catch (const torve::ProgramEnd& end) {
+    return end.status;
+  }
+  return 0;
+}

@@ -1,0 +1,160 @@
+#include "core/driver.hpp"
+
+#include <filesystem>
+#include <iostream>
+
+#include "core/fmt.hpp"
+#include "core/read_campaign.hpp"
+#include "screens/summary.hpp"
+
+namespace torve {
+namespace {
+
+constexpr const char* kVersion = "version 24a.III.2022";
+constexpr const char* kCredit = "TORVE for Linux";  // 15 characters
+
+// Three copies one pixel apart give the shadowed title lettering.
+void shadowed(Display& d, int x, int y, std::string_view text) {
+  const int colours[3] = {11, 9, 1};
+  for (int i = 0; i < 3; ++i) {
+    d.WGRCOL(colours[i]);
+    d.WMOVE(x + i, y + i);
+    d.WGTEXT(text);
+  }
+}
+
+void hline(Display& d, int colour, int y) {
+  d.WGRCOL(colour);
+  d.WMOVE(0, y);
+  d.WLINE(d.XMAX(), y);
+}
+
+std::string trimmed(const std::string& s) {
+  size_t e = s.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+// Lists, reads and measures the current directory; false when nothing was accepted.
+bool read_directory(Display& d, ProgramState& ps) {
+  std::string err;
+  int n = read_campaign(ps.store, d, ps.DIRNAM, &err);
+  if (n < 0) {
+    d.WBKCOL(12);
+    d.WTXCOL(15);
+    std::string msg = " ***** ERROR: Cannot list the directory " + ps.DIRNAM + ": " + err;
+    d.write(" \n" + msg + "\n");
+    d.WBKCOL(7);
+    d.WTXCOL(0);
+    d.write("\n        Press ENTER to end the program  ");
+    std::cerr << "torve: cannot list the directory " << ps.DIRNAM << ": " << err << "\n";
+    d.read_line();
+    throw ProgramEnd{1};
+  }
+  if (n > 0) return true;
+  d.write(" \n\n  ----> The directory ");
+  d.WTXCOL(12);
+  d.write(" " + trimmed(ps.DIRNAM) + "\n");
+  d.WTXCOL(0);
+  d.write("        appears to contain NO FTMW spectral files\n\n        Press ENTER to continue  ");
+  d.read_line();
+  return false;
+}
+
+}  // namespace
+
+void report_config_error(Display& d, const ConfigResult& cfg) {
+  d.WBKCOL(7);
+  d.WTXCOL(0);
+  std::string msg;
+  if (cfg.status == ConfigStatus::kIllegalCode) {
+    msg = " Extended font attribute from TORVE.CFG is" + fmt::I(cfg.bad_code, 5) +
+          ", which is illegal (1-15 allowed)";
+    d.write(" \n\n" + msg + "\n\n **** TRY AGAIN! *****\n\n\n");
+  } else {
+    msg = " ***** Cannot read the configuration file " + cfg.path + ", line " +
+          std::to_string(cfg.line) + ": " + cfg.problem;
+    d.write(" \n\n" + msg + "\n\n **** TRY AGAIN! *****\n\n\n");
+  }
+  std::cerr << "torve:" << msg << "\n";
+  d.read_line();
+}
+
+void draw_title_screen(Display& d, ProgramState& ps) {
+  d.WFONT("t'Arial'h75w25ei");
+  d.WBKCOL(7);
+  d.WCLEAR(0);
+  const int xmax = d.XMAX();
+  hline(d, 15, 120);
+  hline(d, 15, 0);
+  d.WGRCOL(8);
+  d.WFILL(1, 1, 15);
+  shadowed(d, 28, 22, "TORVE -");
+  d.WFONT("t'Arial'h60w20ei");
+  shadowed(d, 248, 33, "Viewer for Vesk FTMW");
+  hline(d, 15, 152);
+  d.WGRCOL(8);
+  d.WFILL(1, 150, 15);
+  hline(d, 0, 152);
+  hline(d, 7, 121);
+  d.WFONT("t'Arial'h20w10");
+  const int colours[2] = {0, 15};
+  for (int i = 0; i < 2; ++i) {
+    d.WGRCOL(colours[i]);
+    d.WMOVE(11 - i, 127 - i);
+    d.WGTEXT(kVersion);
+    d.WMOVE(xmax - 169 - i, 127 - i);
+    d.WGTEXT(kCredit);
+  }
+
+  const int r = static_cast<int>(fmt::nint(152.0 / (static_cast<double>(d.YMAX()) / d.NROWS()))) + 2;
+  d.WTXCOL(0);
+  d.WTXPOS(r, 45);
+  d.write("up to" + fmt::I(1000, 5) + " spectra");
+  d.WTXPOS(r + 1, 45);
+  d.write("up to" + fmt::I(4096, 5) + " points in each spectrum");
+  d.WTXPOS(11, 1);
+
+  if (ps.IFOUND == 0) {
+    d.WGRCOL(12);
+    d.WFONT("t'Arial'h18w9e");
+    d.WMOVE(100, 220);
+    d.WGTEXT("Configuration file " + ps.config_path + " was not found:");
+    d.WFONT("t'Arial'h18w9i");
+    d.WMOVE(250, 240);
+    d.WGTEXT("default sized window of 800x540 pixels will be used");
+    d.WTXPOS(15, 1);
+  }
+
+  ps.DIRNAM = d.GETDIR();
+  d.write(" \n\n\n  ----> The current directory is:\n");
+  d.WTXCOL(12);
+  d.write("        " + trimmed(ps.DIRNAM) + "\n");
+  d.WTXCOL(0);
+  d.write(" \n        Press ENTER to read files from this directory, or\n"
+          "        Press ESC   to navigate to a different directory (select any file)");
+}
+
+void run_driver(Display& d, ProgramState& ps) {
+  d.WFONTINIT();
+  for (;;) {
+    draw_title_screen(d, ps);
+    d.WCURSOR(0);
+    for (;;) {
+      int key = d.INKEY();
+      if (key == 13) break;
+      if (key != 27) continue;
+      std::string path;
+      if (!d.pick_file(&path)) continue;  // cancelled: the prompt stays
+      // The chosen file's whole directory is read; the file itself is not used.
+      std::string dir = std::filesystem::path(path).parent_path().string();
+      d.CHDIR(dir);  // on failure the current directory is read
+      break;
+    }
+    ps.DIRNAM = d.GETDIR();
+    if (!read_directory(d, ps)) continue;
+    SUMMAR(ps, d, 1, ps.DIRNAM);
+    return;
+  }
+}
+
+}  // namespace torve

@@ -1,0 +1,20 @@
+// The frequency scale under a spectrum plot: ticks in the band below the baseline and
+// MHz labels in the text row above the last one.
+#pragma once
+
+#include "display/display.hpp"
+
+namespace torve {
+
+// Plot values shared by the Summary and FFT screens and read by the scale.
+struct PlotScale {
+  double YBOT = 0;   // baseline
+  double YUNIT = 0;  // 0.002 of the plot height
+  double YTICK = 0;  // where ticks start
+};
+
+// FSCL, FSCR: absolute MHz at the plot edges; FP: pump frequency (0 on the absolute
+// axis); SW: 0 for an absolute MHz axis, else the IF axis in kHz with the pump at 30 MHz.
+void MARSCA(Display& d, const PlotScale& ps, double FSCL, double FSCR, double FP, double SW);
+
+}  // namespace torve

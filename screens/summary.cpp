@@ -1,0 +1,390 @@
+#include "screens/summary.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/fmt.hpp"
+#include "screens/scale.hpp"
+
+namespace torve {
+namespace {
+
+// Constants written in single precision and used in double arithmetic.
+constexpr double k104 = static_cast<double>(1.04f);
+constexpr double k105 = static_cast<double>(1.05f);
+constexpr double k002 = static_cast<double>(0.02f);
+constexpr double k01 = static_cast<double>(0.1f);
+constexpr double k005 = static_cast<double>(0.05f);
+
+const char* const kHelp[] = {
+    "",
+    "_____S U M M A R Y  screen commands_____________________________________________",
+    "",
+    "",
+    "                 W/Z  - zoom-in/zoom-out in intensity",
+    "                 E/Q  - zoom-in/zoom-out in frequency",
+    "                 K/L  - cursor left/right",
+    "                 A/S  - window left/right",
+    "          <HOME><END> - cursor to beginning/end",
+    "",
+    "          caps on/off - fast/slow change in the above",
+    "",
+    "                   U  - generate synthetic spectrum",
+    "                   P  - toggle spectrum <-> histogram display style",
+    "                   R  - restore initial settings",
+    "",
+    "                   I  - go the INTERFEROGRAMS screen",
+    "                   O  - go to the spectrum under the cursor",
+    "",
+    "              <ENTER> - (followed by Y) exit from the program",
+    "                <ESC> - quick exit from the program",
+    "",
+    "",
+    "               Press ENTER to exit this HELP screen",
+};
+
+class Summary {
+ public:
+  Summary(ProgramState& ps, Display& d) : ps_(ps), st_(ps.store), v_(ps.summary), d_(d) {
+    c0_ = (d.NCOLS() - 80) / 2;
+  }
+
+  [[noreturn]] void run() {
+    enter();
+    full_redraw();
+    for (;;) {
+      d_.WCURSOR(0);
+      const int key = d_.INKEY();
+      if (key == 27) end_program();
+      if (key == 13) {
+        exit_question();
+        continue;
+      }
+      if (key == -71 || key == -79) {
+        move_cursor_to_end(key == -71);
+        continue;
+      }
+      if (key <= 0 || key > 255 || !std::isalpha(key)) continue;
+      const bool coarse = std::isupper(key) != 0;
+      switch (std::toupper(key)) {
+        case 'E': zoom_in(coarse); break;
+        case 'Q': zoom_out(coarse); break;
+        case 'A': shift_left(coarse); break;
+        case 'S': shift_right(coarse); break;
+        case 'K': step_cursor(coarse ? -10 : -1); continue;
+        case 'L': step_cursor(coarse ? 10 : 1); continue;
+        case 'R': restore(); break;
+        case 'Z':
+          ps_.YSCALE *= 1.1f;
+          if (coarse) ps_.YSCALE *= 1.364f;
+          break;
+        case 'W':
+          ps_.YSCALE /= 1.1f;
+          if (coarse) ps_.YSCALE /= 1.364f;
+          break;
+        case 'P': v_.ISTYLE = -v_.ISTYLE; break;
+        case 'H': help(); break;
+        default: continue;  // keys without a meaning here
+      }
+      plot_redraw();
+    }
+  }
+
+ private:
+  int nspec() const { return st_.NSPEC; }
+  double fpump(int p) const { return st_.FPUMP[p]; }
+  float width_single() const { return static_cast<float>(v_.FRIGHT - v_.FLEFT); }
+
+  void enter() {
+    v_.ISTYLE = -1;
+    ps_.fft.NFCALL = 1;
+    if (ps_.SMODE == 0) ps_.SMODE = 1;
+    v_.ICUR = nspec() / 2 + 1;
+    v_.FCUR = fpump(v_.ICUR);
+    float biggest = 0;
+    for (int p = 1; p <= nspec(); ++p) biggest = std::max(biggest, st_.AMPSEG[p][4]);
+    ps_.YSCALE = biggest / 45.0f;
+    // Flat records give no range at all; show 1 mV so the plot keeps its shape.
+    if (ps_.YSCALE == 0) ps_.YSCALE = 0.02f;
+    v_.YSCALE0 = ps_.YSCALE;
+  }
+
+  void set_viewport() {
+    const int h = d_.CHRHGT();
+    d_.WVIEWP(2, 2 * h - 2, d_.WIDTH() - 2, d_.HEIGHT() - 2 * h + 2);
+  }
+
+  void initial_window() {
+    const double f1 = fpump(1), fn = fpump(nspec());
+    v_.FLEFT = f1 - k002 * (fn - f1);
+    v_.FRIGHT = fn + k002 * (fn - v_.FLEFT);
+    if (v_.FRIGHT == v_.FLEFT) {
+      v_.FLEFT -= 2;
+      v_.FRIGHT += 2;
+    }
+    v_.DXPIX = k104 * (v_.FRIGHT - v_.FLEFT) / (d_.WIDTH() - 4);
+  }
+
+  void full_redraw() {
+    d_.WBKCOL(7);
+    d_.WTXCOL(0);
+    d_.WCLEAR(0);
+    set_viewport();
+    if (v_.FLEFT == 0 && v_.FRIGHT == 0) initial_window();
+    plot_redraw();
+  }
+
+  void plot_redraw() {
+    const double YRANGE = static_cast<double>(50.0f * ps_.YSCALE);
+    ytop_ = k105 * YRANGE;
+    ps_.plot.YBOT = 0;
+    ps_.plot.YUNIT = 0.002 * ytop_;
+    const double YWBOT = -13 * ps_.plot.YUNIT;
+    set_viewport();
+    d_.WWINDOW(true, v_.FLEFT, YWBOT, v_.FRIGHT, ytop_);
+    d_.WBKCOL(1);
+    d_.WGRCOL(15);
+    d_.WCLEAR(1);
+    d_.WGRCOL(0);
+    d_.WMOVEW(v_.FLEFT, 0);
+    d_.WLINEW(v_.FLEFT, ytop_);
+    d_.WLINEW(v_.FRIGHT, ytop_);
+    d_.WGRCOL(15);
+    d_.WLINEW(v_.FRIGHT, 0);
+    d_.WLINEW(v_.FLEFT, 0);
+
+    const float top = static_cast<float>(ytop_);
+    auto h = [&](int p, int j) { return static_cast<double>(std::min(st_.AMPSEG[p][j], top)); };
+    auto inside = [&](int p) { return v_.FLEFT <= fpump(p) && fpump(p) <= v_.FRIGHT; };
+    if (v_.ISTYLE == -1) {
+      for (int p = 1; p <= nspec(); ++p) {
+        if (!inside(p)) continue;
+        const double x = fpump(p);
+        auto bar = [&](int colour, double bx, double y) {
+          d_.WGRCOL(colour);
+          d_.WMOVEW(bx, 0);
+          d_.WLINEW(bx, y);
+        };
+        bar(12, x, h(p, 1));
+        bar(15, x, h(p, 4));
+        bar(14, x, h(p, 5));
+        bar(14, x - v_.DXPIX, h(p, 6));
+        bar(14, x + v_.DXPIX, h(p, 6));
+        bar(14, x - 2 * v_.DXPIX, h(p, 7));
+        bar(14, x + 2 * v_.DXPIX, h(p, 7));
+      }
+    } else {
+      for (int j = 1; j <= 7; ++j) {
+        d_.WGRCOL(j <= 3 ? 12 : (j == 4 ? 15 : 14));
+        d_.WMOVEW(fpump(1), std::min(static_cast<double>(st_.AMPSEG[1][j]), YRANGE));
+        for (int p = 1; p <= nspec(); ++p) {
+          if (inside(p)) d_.WLINEW(fpump(p), h(p, j));
+        }
+      }
+    }
+
+    d_.WGRCOL(15);
+    ps_.plot.YTICK = ps_.plot.YBOT;
+    MARSCA(d_, ps_.plot, v_.FLEFT, v_.FRIGHT, 0, 0);
+    draw_cursor();
+
+    d_.WBKCOL(7);
+    d_.WTXCOL(12);
+    d_.WTXPOS(d_.NROWS(), c0_ + 36);
+    d_.WTXOUT(fmt::A(st_.SRCDSC, 30));
+    d_.WTXCOL(0);
+    d_.WTXPOS(d_.NROWS(), c0_ + 2);
+    d_.WTXOUT(fmt::A("Yrange /mV:", 19) + fmt::F(YRANGE, 8, 2));
+    d_.WTXPOS(d_.NROWS(), c0_ + 70);
+    d_.WTXOUT("H = help");
+    top_line();
+  }
+
+  // The dotted cursor is drawn in exclusive-or mode: drawing it again erases it.
+  void draw_cursor() {
+    d_.WWMODE(4);
+    d_.WGRCOL(14);
+    d_.WLSTYLE(0x3333);
+    d_.WMOVEW(v_.FCUR, ytop_);
+    d_.WLINEW(v_.FCUR, 0);
+    d_.WWMODE(3);
+    d_.WLSTYLE(0xFFFF);
+  }
+
+  std::string top_text() const {
+    std::string line = " file: " + std::string(12, ' ') + "    frequency:" +
+                       fmt::F(fpump(v_.ICUR), 12, 4) + " MHz";
+    return fmt::A(line, 80);
+  }
+
+  void top_line() {
+    d_.WBKCOL(7);
+    d_.WTXCOL(0);
+    d_.WTXPOS(1, c0_ + 1);
+    d_.WTXOUT(top_text());
+    d_.WTXCOL(12);
+    d_.WTXPOS(1, c0_ + 8);
+    d_.WTXOUT(st_.filnam12(v_.ICUR));
+    d_.WTXCOL(0);
+  }
+
+  void set_cursor(int p) {
+    v_.ICUR = p;
+    v_.FCUR = fpump(p);
+  }
+
+  void step_cursor(int step) {
+    draw_cursor();
+    int p = std::clamp(v_.ICUR + step, 1, nspec());
+    set_cursor(p);
+    if (step < 0) {
+      while (v_.FCUR < v_.FLEFT && v_.ICUR < nspec()) set_cursor(v_.ICUR + 1);
+    } else {
+      while (v_.FCUR > v_.FRIGHT && v_.ICUR > 1) set_cursor(v_.ICUR - 1);
+    }
+    draw_cursor();
+    top_line();
+  }
+
+  void move_cursor_to_end(bool home) {
+    draw_cursor();
+    if (home) {
+      set_cursor(1);
+      while (fpump(v_.ICUR) < v_.FLEFT && v_.ICUR < nspec()) set_cursor(v_.ICUR + 1);
+    } else {
+      set_cursor(nspec());
+      while (fpump(v_.ICUR) > v_.FRIGHT && v_.ICUR > 1) set_cursor(v_.ICUR - 1);
+    }
+    draw_cursor();
+    top_line();
+  }
+
+  void clamp_edges() {
+    if (v_.FLEFT < fpump(1)) v_.FLEFT = fpump(1) - k01;
+    if (v_.FRIGHT > fpump(nspec())) v_.FRIGHT = fpump(nspec()) + k01;
+    v_.DXPIX = k104 * (v_.FRIGHT - v_.FLEFT) / d_.WIDTH();
+  }
+
+  void zoom_in(bool coarse) {
+    const float D = width_single();
+    const double half = static_cast<double>((coarse ? 0.25f : 0.45f) * D);
+    v_.FLEFT = v_.FCUR - half;
+    v_.FRIGHT = v_.FCUR + half;
+    if (v_.FRIGHT - v_.FLEFT < k01) {
+      v_.FLEFT = v_.FCUR - k005;
+      v_.FRIGHT = v_.FCUR + k005;
+    }
+    clamp_edges();
+  }
+
+  void zoom_out(bool coarse) {
+    const float D = width_single();
+    const double dd = static_cast<double>((coarse ? 0.5f : 0.1f) * D);
+    v_.FLEFT -= dd;
+    v_.FRIGHT += dd;
+    clamp_edges();
+  }
+
+  void centre_on_cursor(float D) {
+    v_.FLEFT = v_.FCUR - static_cast<double>(D) / 2;
+    v_.FRIGHT = v_.FCUR + static_cast<double>(D) / 2;
+  }
+
+  void shift_left(bool coarse) {
+    const float D = width_single();
+    const double dd = static_cast<double>((coarse ? 0.5f : 0.1f) * D);
+    v_.FLEFT -= dd;
+    v_.FRIGHT -= dd;
+    if (v_.FLEFT < fpump(1)) {
+      v_.FLEFT = fpump(1) - static_cast<double>(0.1f * D);
+      v_.FRIGHT = v_.FLEFT + D;
+    }
+    while (v_.FCUR > v_.FRIGHT && v_.ICUR > 1) set_cursor(v_.ICUR - 1);
+    if (v_.FCUR < v_.FLEFT) centre_on_cursor(D);
+    v_.DXPIX = k104 * (v_.FRIGHT - v_.FLEFT) / d_.WIDTH();
+  }
+
+  void shift_right(bool coarse) {
+    const float D = width_single();
+    const double dd = static_cast<double>((coarse ? 0.5f : 0.1f) * D);
+    v_.FLEFT += dd;
+    v_.FRIGHT += dd;
+    if (v_.FRIGHT > fpump(nspec())) {
+      v_.FRIGHT = fpump(nspec()) + static_cast<double>(0.1f * D);
+      v_.FLEFT = v_.FRIGHT - D;
+    }
+    while (v_.FCUR < v_.FLEFT && v_.ICUR < nspec()) set_cursor(v_.ICUR + 1);
+    if (v_.FCUR > v_.FRIGHT) centre_on_cursor(D);
+    v_.DXPIX = k104 * (v_.FRIGHT - v_.FLEFT) / d_.WIDTH();
+  }
+
+  void restore() {
+    set_cursor(nspec() / 2 + 1);
+    initial_window();
+    ps_.YSCALE = v_.YSCALE0;
+    st_.NSKB = st_.NSKIPB[nspec()];
+    st_.NSKE = st_.NSKIPE[nspec()];
+  }
+
+  void blank_row(int row) {
+    d_.WTXPOS(row, c0_ + 1);
+    d_.WTXOUT(std::string(80, ' '));
+  }
+
+  void help() {
+    d_.WBKCOL(7);
+    d_.WTXCOL(0);
+    d_.WCLEAR(0);
+    int row = 1;
+    for (const char* line : kHelp) {
+      d_.WTXPOS(row++, c0_ + 1);
+      d_.WTXOUT(line);
+    }
+    while (d_.INKEY() != 13) {
+    }
+    d_.WBKCOL(7);
+    d_.WTXCOL(0);
+    d_.WCLEAR(0);
+    blank_row(2);
+  }
+
+  void exit_question() {
+    d_.WTXCOL(0);
+    d_.WBKCOL(7);
+    blank_row(2);
+    blank_row(1);
+    d_.WTXCOL(15);
+    d_.WBKCOL(12);
+    d_.WTXPOS(1, c0_ + 1);
+    d_.WTXOUT(" ARE YOU SURE (Y/N) ?");
+    for (;;) {
+      const int key = d_.INKEY();
+      if (key == 'Y' || key == 'y') end_program();
+      if (key == 'N' || key == 'n') break;
+    }
+    d_.WTXCOL(0);
+    d_.WBKCOL(7);
+    d_.WTXPOS(1, c0_ + 1);
+    d_.WTXOUT(top_text());
+  }
+
+  [[noreturn]] void end_program() {
+    d_.WEXITMODE(2);
+    throw ProgramEnd{0};
+  }
+
+  ProgramState& ps_;
+  SpectrumStore& st_;
+  SummaryView& v_;
+  Display& d_;
+  int c0_ = 0;
+  double ytop_ = 0;
+};
+
+}  // namespace
+
+void SUMMAR(ProgramState& ps, Display& d, int /*IMODE*/, const std::string& /*DIRNAM*/) {
+  Summary(ps, d).run();
+}
+
+}  // namespace torve

@@ -1,0 +1,15 @@
+// The Summary screen: every spectrum as a bar at its pump frequency, with zoom, scroll,
+// cursor and the exit question. The program's main loop; it ends the program.
+#pragma once
+
+#include <string>
+
+#include "core/program_state.hpp"
+#include "display/display.hpp"
+
+namespace torve {
+
+// Runs the screen; never returns (ends the program by throwing ProgramEnd).
+void SUMMAR(ProgramState& ps, Display& d, int IMODE, const std::string& DIRNAM);
+
+}  // namespace torve
