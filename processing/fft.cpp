@@ -1,0 +1,252 @@
+#include "processing/fft.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/fmt.hpp"
+
+namespace torve {
+
+namespace {
+
+// Largest n with 2**n * nfill <= MAXFFT (nfill a power of two <= MAXFFT).
+int largest_n(int32_t nfill) {
+  int n = 0;
+  while ((static_cast<int64_t>(nfill) << (n + 1)) <= MAXFFT) ++n;
+  return n;
+}
+
+// 2**n * nfill, exact while it fits 62 bits; beyond that a value no field can show.
+int64_t filled_length(int64_t n, int32_t nfill) {
+  if (n < 0) return 0;
+  if (n > 40) return INT64_MAX;
+  return static_cast<int64_t>(nfill) << n;
+}
+
+void report_a(Console& con, int32_t n_entry, int32_t count, int32_t nfill) {
+  using fmt::I;
+  std::string t;
+  t += " \n";
+  t += "_____C H A N G E   F F T   Z E R O   F I L L I N G" + std::string(30, '_') + "\n";
+  t += "\n\n";
+  t += "     The last FFT was performed using filling parameter n=" + I(n_entry, 1) + " and:\n";
+  t += "\n";
+  t += I(count, 7) + " data points from the interferogram, first filled-up to\n";
+  t += I(nfill, 7) + " points (= Npts), and then to a total of\n";
+  int64_t total = filled_length(n_entry, nfill);
+  t += (total == INT64_MAX ? std::string(7, '*') : I(total, 7)) +
+       " points by replicating the last data point.\n";
+  t += "\n";
+  con.write(t);
+}
+
+void report_no_points(Console& con) {
+  int tc = con.text_colour(15);
+  int bc = con.back_colour(12);
+  con.write(" ***** No data points between the cutoffs: a record of zeros is transformed.\n");
+  con.text_colour(tc);
+  con.back_colour(bc);
+}
+
+void question_b(Console& con) {
+  std::string t;
+  t += " \n";
+  t += "     Specify new value of the filling parameter n defined by\n";
+  t += "     Total_Npts = 2**n * Npts (n=0,1,2,3.... )\n";
+  t += "\n";
+  t += std::string(45, ' ') + " n = ";
+  con.write(t);
+}
+
+void message_c(Console& con, int64_t needed) {
+  std::string t;
+  t += " \n";
+  t += " ERROR:" + (needed == INT64_MAX ? std::string(8, '*') : fmt::I(needed, 8)) +
+       " points needed for FFT but only " + fmt::I(MAXFFT, 6) + " dimensioned\n";
+  t += "\n";
+  t += " -----> Specify smaller n\n";
+  t += "\n";
+  con.write(t);
+}
+
+// Asks for n until 2**n * nfill is at least nfill and fits the arrays.
+int ask_n(Console& con, int32_t nfill) {
+  for (;;) {
+    question_b(con);
+    std::string line = con.read_line();
+    // LLONG_MIN cannot be typed (the reader rejects it), so it marks "no value given".
+    std::vector<long long> v{LLONG_MIN};
+    if (!fmt::read_free_ints(line, &v) || v[0] == LLONG_MIN) continue;
+    const long long n = v[0];
+    if (n < 0 || n >= 32) continue;  // 2**n * Npts would fall below Npts
+    const int64_t needed = filled_length(n, nfill);
+    if (needed > MAXFFT) {
+      message_c(con, needed);
+      continue;
+    }
+    return static_cast<int>(n);
+  }
+}
+
+void report_e(Console& con, float xstep, float fs, float fnyq, double dfft, int32_t nsp) {
+  using fmt::F;
+  std::string t;
+  t += " \n";
+  t += "               time step = " + F(xstep * 1e6f, 15, 10) + " microsec.\n";
+  t += "      sampling frequency = " + F(fs * 1e-6f, 15, 10) + " MHz\n";
+  t += "       Nyquist frequency = " + F(fnyq * 1e-6f, 15, 10) + " MHz\n";
+  t += "          frequency step = " + F(dfft, 15, 10) + " kHz\n";
+  t += " points in Nyq. interval = " + fmt::I(nsp, 15) + "\n";
+  t += "\n";
+  con.write(t);
+}
+
+}  // namespace
+
+void FFTEXE(FftState& fs, const SpectrumStore& st, Console& con) {
+  FFTEXE(fs, std::span<const int32_t>(st.IWORK), st.NPTS, st.NSKB, st.NSKE, st.XSTEP, con);
+}
+
+void FFTEXE(FftState& fs, std::span<const int32_t> IWORK, int32_t NPTS, int32_t NSKB, int32_t NSKE,
+            float XSTEP, Console& con) {
+  float* XREC = fs.XREC.data();
+
+  // 1. Count the call.
+  ++fs.NFCALL;
+
+  // 2. Used points, never reading outside the record.
+  const int64_t held = IWORK.empty() ? 0 : static_cast<int64_t>(IWORK.size()) - 1;
+  const int64_t npts = std::clamp<int64_t>(NPTS, 0, std::min<int64_t>(held, MAXFFT));
+  const int64_t skb = std::max<int32_t>(NSKB, 0);
+  const int64_t ske = std::max<int32_t>(NSKE, 0);
+  const int32_t count = skb < npts - ske ? static_cast<int32_t>(npts - ske - skb) : 0;
+  for (int32_t i = 1; i <= count; ++i) XREC[i] = static_cast<float>(IWORK[skb + i]);
+
+  // 3. The power of two the record is filled up to.
+  int32_t nfill = 256;
+  while (nfill < count) nfill *= 2;
+  fs.NFILL = nfill;
+
+  // 4. First fill with the last used point (zeros when no point is left).
+  const float last = count > 0 ? XREC[count] : 0.0f;
+  for (int32_t i = count + 1; i <= nfill; ++i) XREC[i] = last;
+
+  // 5. The filling parameter: silent, default or asked for.
+  const int32_t n_entry = fs.NFFT;
+  const bool silent = n_entry < 0;
+  const int n_max = largest_n(nfill);
+  int n;
+  if (silent) {
+    n = static_cast<int>(std::min<int64_t>(-static_cast<int64_t>(n_entry), n_max));
+  } else {
+    report_a(con, n_entry, count, nfill);
+    if (count == 0) report_no_points(con);
+    n = fs.NFCALL == 1 ? std::min(4, n_max) : ask_n(con, nfill);
+  }
+  fs.NFFT = n;
+
+  // 6. Offset removal (the last filled value becomes exactly 0) and zero fill.
+  const int32_t total = nfill << n;
+  fs.Total_Npts = total;
+  const float v = XREC[nfill];
+  for (int32_t i = 1; i <= nfill; ++i) XREC[i] = XREC[i] - v;
+  std::fill(XREC + nfill + 1, XREC + total + 1, 0.0f);
+
+  // 7. Record length used.
+  if (!silent) con.write(" \n" + fmt::I(total, 7) + " point record will be used for FFT\n");
+
+  // 8. Frequency grid.
+  const float fsamp = 1.0f / XSTEP;
+  const float fstep = fsamp / static_cast<float>(total);
+  const float fnyq = 0.5f * fsamp;
+  const double q = static_cast<double>(fnyq) / static_cast<double>(fstep);
+  // The quotient is exactly Total_Npts/2 for every usable point spacing; a spacing of 0
+  // or out of range must still leave a spectrum length that matches what is written.
+  fs.NSP = std::isfinite(q) && q >= 0.0 && q <= total / 2 ? static_cast<int32_t>(q) : total / 2;
+  fs.DFFT = static_cast<double>(fstep) / 1000.0;
+  if (!silent) report_e(con, XSTEP, fsamp, fnyq, fs.DFFT, fs.NSP);
+
+  // 9. Spectrum.
+  SPCTRM(fs, total / 2, silent, con);
+
+  // 10. Normalisation for n: 16**(n-4), an exact power of two.
+  const float s = static_cast<float>(std::ldexp(1.0, 4 * (n - 4)));
+  if (fmt::nint(s) != 1 && fs.NSP > 0) {
+    float* PWR = fs.PWR.data();
+    for (int32_t j = 1; j <= fs.NSP; ++j) PWR[j] = PWR[j] * s;
+  }
+}
+
+void SPCTRM(FftState& fs, int M, bool silent, Console& con) {
+  const float* XREC = fs.XREC.data();
+  float* WSEG = fs.WSEG.data();
+  float* CBUF = fs.CBUF.data();
+  float* PWR = fs.PWR.data();
+  const int total = fs.Total_Npts;
+
+  // 1. Triangular window 1 - |((j-1) - M) * (1/M)| and its energy, summed in order.
+  const float facm = static_cast<float>(M);
+  const float facp = 1.0f / facm;
+  auto window = [facm, facp](int j) {
+    return 1.0f - std::fabs((static_cast<float>(j - 1) - facm) * facp);
+  };
+  if (fs.WINM != M) {
+    float sumw = 0.0f;
+    for (int j = 1; j <= 2 * M; ++j) {
+      const float w = window(j);
+      sumw = sumw + w * w;
+    }
+    fs.WINE = sumw;
+    fs.WINM = M;
+  }
+  const float E = fs.WINE;
+
+  // 2. Clear the spectrum.
+  std::fill(PWR + 1, PWR + M + 1, 0.0f);
+
+  // 3, 4. Segment reads of M values (0 beyond Total_Npts) packed into the complex array:
+  // real parts from reads one and two, imaginary parts from reads two and three.
+  int p = 0;
+  auto read = [&]() {
+    for (int j = 1; j <= M; ++j) WSEG[j] = p + j <= total ? XREC[p + j] : 0.0f;
+    p += M;
+  };
+  read();
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int j = 1; j <= M; ++j) CBUF[2 * j - 1 + pass] = WSEG[j];
+    read();
+    for (int j = 1; j <= M; ++j) CBUF[2 * (M + j) - 1 + pass] = WSEG[j];
+  }
+
+  // 5. Window both parts.
+  for (int j = 1; j <= 2 * M; ++j) {
+    const float w = window(j);
+    CBUF[2 * j - 1] = CBUF[2 * j - 1] * w;
+    CBUF[2 * j] = CBUF[2 * j] * w;
+  }
+
+  // 6. Transform.
+  FOUR1(fs, 2 * M, 1);
+
+  // 7. Power of entries J and 2M+2-J folded onto J.
+  PWR[1] = (PWR[1] + CBUF[1] * CBUF[1]) + CBUF[2] * CBUF[2];
+  for (int J = 2; J <= M; ++J) {
+    const float a = CBUF[2 * J] * CBUF[2 * J];
+    const float b = CBUF[2 * J - 1] * CBUF[2 * J - 1];
+    const float c = CBUF[4 * M + 4 - 2 * J] * CBUF[4 * M + 4 - 2 * J];
+    const float d = CBUF[4 * M + 3 - 2 * J] * CBUF[4 * M + 3 - 2 * J];
+    PWR[J] = (PWR[J] + ((a + b) + c)) + d;
+  }
+
+  // 8. Divisor 4M times the window energy.
+  const float den = static_cast<float>(4 * M) * E;
+  for (int j = 1; j <= M; ++j) PWR[j] = PWR[j] / den;
+
+  // 9. Values consumed from the record.
+  if (!silent) con.write(" \n" + fmt::I(3LL * M, 10) + " points used in FFT\n");
+}
+
+}  // namespace torve

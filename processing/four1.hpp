@@ -1,0 +1,24 @@
+// FOUR1: in-place radix-2 complex FFT on single-precision data with the twiddle factors
+// carried by a double-precision recurrence and rounded to single for each butterfly group.
+#pragma once
+
+#include "processing/fft_state.hpp"
+
+namespace torve {
+
+// Transforms d[1..2K] in place (1-based; entry j = d[2j-1] + i*d[2j]), K a power of two,
+// 2 <= K <= MAXFFT. C(k) = sum_j c(j)*exp(isign*2*pi*i*(j-1)*(k-1)/K), unscaled.
+// re and im are scratch arrays of at least K floats (0-based). The result is bit for bit
+// that of FOUR1_plain: every butterfly does the same operations on the same values, only
+// independent butterflies run in another order, on split real/imaginary arrays.
+// Does nothing if K is not such a power of two.
+void FOUR1(float* d, int K, int isign, float* re, float* im);
+
+// The transform of fs.CBUF(1..2K), with the state's scratch arrays.
+void FOUR1(FftState& fs, int K, int isign);
+
+// The reference loop exactly as the arithmetic is stated: bit reversal by exchanges, then
+// for each stage the twiddle recurrence outside and the butterflies of one twiddle inside.
+void FOUR1_plain(float* d, int K, int isign);
+
+}  // namespace torve
