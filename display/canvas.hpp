@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -54,6 +55,17 @@ class Canvas {
   void plot(int x, int y, int c);
   // Fills an absolute rectangle (inclusive) with colour c, draw-over, clipped to the area.
   void fill_rect(int x1, int y1, int x2, int y2, int c);
+  // Sets one absolute pixel to colour c, draw-over, clipped to the area only (text grid).
+  void set_pixel(int x, int y, int c) {
+    if (x >= 0 && y >= 0 && x < width_ && y < height_)
+      pixels_[static_cast<size_t>(y) * width_ + x] = static_cast<uint8_t>(c & 15);
+  }
+  // The clipping rectangle in absolute pixels (viewport within the area, inclusive);
+  // empty when x1 > x2 or y1 > y2.
+  int clip_x1() const { return cx1_; }
+  int clip_y1() const { return cy1_; }
+  int clip_x2() const { return cx2_; }
+  int clip_y2() const { return cy2_; }
 
   // Current graphics position in absolute pixels (for text drawn at the graphics position).
   int pos_x() const { return pos_x_; }
@@ -66,15 +78,24 @@ class Canvas {
   int wy_to_py(double y) const;
 
  private:
+  // Window coordinates to absolute pixels, unrounded.
+  double wx_to_fx(double x) const;
+  double wy_to_fy(double y) const;
+  // Rasterises the segment between absolute pixels (x0, y0) and (x1, y1), both ends
+  // included, each pixel once; phase is the pattern position of the first pixel.
+  void raster_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t phase);
+  void put(int x, int y);  // one pixel in the graphics colour, clipped, write mode
+
   int width_, height_;
   std::vector<uint8_t> pixels_;
   int colour_ = 15;
   int mode_ = 3;
   uint16_t style_ = 0xFFFF;
   int vx1_ = 0, vy1_ = 0, vx2_, vy2_;
+  int cx1_ = 0, cy1_ = 0, cx2_, cy2_;  // viewport intersected with the area
   bool invert_ = true;
   double wx1_ = 0, wy1_ = 0, wx2_ = 1, wy2_ = 1;
-  int pos_x_ = 0, pos_y_ = 0;      // absolute pixels
+  int pos_x_ = 0, pos_y_ = 0;       // absolute pixels
   double wpos_x_ = 0, wpos_y_ = 0;  // window coordinates of the graphics position
 };
 

@@ -1,0 +1,330 @@
+#include "display/canvas.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <utility>
+
+namespace torve {
+
+const std::array<uint32_t, 16> kPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+namespace {
+
+// Pixel coordinates far beyond any window are held here, so arithmetic on them stays in
+// range; a line is clipped in double precision before it gets that far.
+constexpr double kFarPixel = 1e9;
+// Ellipse corners are held within this many pixels of the origin (the walk along the
+// outline takes time proportional to its size).
+constexpr double kFarEllipse = 1 << 20;
+
+int to_pixel(double v) {
+  if (std::isnan(v)) return -static_cast<int>(kFarPixel);
+  return static_cast<int>(std::lround(std::clamp(v, -kFarPixel, kFarPixel)));
+}
+
+int clamp_int(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min() / 2,
+                                              std::numeric_limits<int>::max() / 2));
+}
+
+}  // namespace
+
+Canvas::Canvas(int width, int height)
+    : width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
+      pixels_(static_cast<size_t>(width_) * height_, 0),
+      vx2_(width_ - 1),
+      vy2_(height_ - 1),
+      cx2_(width_ - 1),
+      cy2_(height_ - 1) {}
+
+int Canvas::graphics_colour(int index) {
+  int prev = colour_;
+  colour_ = index & 15;
+  return prev;
+}
+
+int Canvas::write_mode(int mode) {
+  int prev = mode_;
+  if (mode == 3 || mode == 4) mode_ = mode;
+  return prev;
+}
+
+uint16_t Canvas::line_style(uint16_t mask) {
+  uint16_t prev = style_;
+  style_ = mask;
+  return prev;
+}
+
+void Canvas::viewport(int x1, int y1, int x2, int y2) {
+  vx1_ = std::min(x1, x2);
+  vx2_ = std::max(x1, x2);
+  vy1_ = std::min(y1, y2);
+  vy2_ = std::max(y1, y2);
+  cx1_ = std::max(vx1_, 0);
+  cy1_ = std::max(vy1_, 0);
+  cx2_ = std::min(vx2_, width_ - 1);
+  cy2_ = std::min(vy2_, height_ - 1);
+}
+
+void Canvas::window(bool invert, double x1, double y1, double x2, double y2) {
+  invert_ = invert;
+  wx1_ = x1;
+  wy1_ = y1;
+  wx2_ = x2;
+  wy2_ = y2;
+}
+
+void Canvas::clear_all(int colour) {
+  std::fill(pixels_.begin(), pixels_.end(), static_cast<uint8_t>(colour & 15));
+}
+
+void Canvas::clear_viewport(int colour) { fill_rect(cx1_, cy1_, cx2_, cy2_, colour); }
+
+double Canvas::wx_to_fx(double x) const {
+  if (wx2_ == wx1_) return vx1_;
+  return vx1_ + (x - wx1_) * (vx2_ - vx1_) / (wx2_ - wx1_);
+}
+
+double Canvas::wy_to_fy(double y) const {
+  if (wy2_ == wy1_) return invert_ ? vy2_ : vy1_;
+  if (invert_) return vy2_ - (y - wy1_) * (vy2_ - vy1_) / (wy2_ - wy1_);
+  return vy1_ + (y - wy1_) * (vy2_ - vy1_) / (wy2_ - wy1_);
+}
+
+int Canvas::wx_to_px(double x) const { return to_pixel(wx_to_fx(x)); }
+int Canvas::wy_to_py(double y) const { return to_pixel(wy_to_fy(y)); }
+
+void Canvas::put(int x, int y) {
+  if (x < cx1_ || x > cx2_ || y < cy1_ || y > cy2_) return;
+  uint8_t& p = pixels_[static_cast<size_t>(y) * width_ + x];
+  p = mode_ == 4 ? static_cast<uint8_t>(p ^ colour_) : static_cast<uint8_t>(colour_);
+}
+
+void Canvas::plot(int x, int y, int c) {
+  if (x < cx1_ || x > cx2_ || y < cy1_ || y > cy2_) return;
+  uint8_t& p = pixels_[static_cast<size_t>(y) * width_ + x];
+  p = mode_ == 4 ? static_cast<uint8_t>(p ^ (c & 15)) : static_cast<uint8_t>(c & 15);
+}
+
+void Canvas::fill_rect(int x1, int y1, int x2, int y2, int c) {
+  int xa = std::max(std::min(x1, x2), 0), xb = std::min(std::max(x1, x2), width_ - 1);
+  int ya = std::max(std::min(y1, y2), 0), yb = std::min(std::max(y1, y2), height_ - 1);
+  if (xa > xb || ya > yb) return;
+  for (int y = ya; y <= yb; ++y) {
+    auto row = pixels_.begin() + static_cast<ptrdiff_t>(y) * width_;
+    std::fill(row + xa, row + xb + 1, static_cast<uint8_t>(c & 15));
+  }
+}
+
+// Bresenham's line in closed form: along the major axis step t = 0..n the minor
+// coordinate is t * minor / n rounded to nearest (halves away from the start). Only the
+// steps whose major coordinate lies in the clipping rectangle are visited, so a line of
+// any length costs at most the width or height of the area, and every pixel is set once.
+void Canvas::raster_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t phase) {
+  if (cx1_ > cx2_ || cy1_ > cy2_) return;
+  const int64_t dx = x1 - x0, dy = y1 - y0;
+  const bool x_major = std::abs(dx) >= std::abs(dy);
+  // (a0, b0): start on the major / minor axis; sa, sb their steps.
+  const int64_t a0 = x_major ? x0 : y0, b0 = x_major ? y0 : x0;
+  const int64_t da = x_major ? dx : dy, db = x_major ? dy : dx;
+  const int64_t n = std::abs(da), m = std::abs(db);
+  const int64_t sa = da < 0 ? -1 : 1, sb = db < 0 ? -1 : 1;
+  const int64_t lo = x_major ? cx1_ : cy1_, hi = x_major ? cx2_ : cy2_;
+  int64_t tlo = sa > 0 ? lo - a0 : a0 - hi;
+  int64_t thi = sa > 0 ? hi - a0 : a0 - lo;
+  tlo = std::max<int64_t>(tlo, 0);
+  thi = std::min<int64_t>(thi, n);
+  if (tlo > thi) return;
+  auto bit = [&](int64_t t) { return (style_ >> (15 - ((phase + t) & 15))) & 1; };
+  auto set = [&](int64_t a, int64_t b) {
+    if (a < std::numeric_limits<int>::min() || a > std::numeric_limits<int>::max() ||
+        b < std::numeric_limits<int>::min() || b > std::numeric_limits<int>::max())
+      return;
+    if (x_major)
+      put(static_cast<int>(a), static_cast<int>(b));
+    else
+      put(static_cast<int>(b), static_cast<int>(a));
+  };
+  if (n == 0) {
+    if (bit(0)) set(a0, b0);
+    return;
+  }
+  // minor offset at step t: q = floor((2 t m + n) / 2n), remainder r.
+  const __int128 num = static_cast<__int128>(2) * tlo * m + n;
+  int64_t q = static_cast<int64_t>(num / (2 * static_cast<__int128>(n)));
+  int64_t r = static_cast<int64_t>(num % (2 * static_cast<__int128>(n)));
+  for (int64_t t = tlo; t <= thi; ++t) {
+    if (bit(t)) set(a0 + sa * t, b0 + sb * q);
+    r += 2 * m;
+    if (r >= 2 * n) {
+      r -= 2 * n;
+      ++q;
+    }
+  }
+}
+
+void Canvas::move_to(int x, int y) {
+  pos_x_ = clamp_int(static_cast<int64_t>(vx1_) + x);
+  pos_y_ = clamp_int(static_cast<int64_t>(vy1_) + y);
+  wpos_x_ = vx2_ == vx1_ ? wx1_ : wx1_ + (pos_x_ - vx1_) * (wx2_ - wx1_) / (vx2_ - vx1_);
+  if (vy2_ == vy1_)
+    wpos_y_ = wy1_;
+  else if (invert_)
+    wpos_y_ = wy1_ + static_cast<double>(vy2_ - pos_y_) * (wy2_ - wy1_) / (vy2_ - vy1_);
+  else
+    wpos_y_ = wy1_ + static_cast<double>(pos_y_ - vy1_) * (wy2_ - wy1_) / (vy2_ - vy1_);
+}
+
+void Canvas::line_to(int x, int y) {
+  const int64_t x0 = pos_x_, y0 = pos_y_;
+  const int64_t x1 = static_cast<int64_t>(vx1_) + x, y1 = static_cast<int64_t>(vy1_) + y;
+  raster_line(x0, y0, x1, y1, 0);
+  move_to(x, y);
+}
+
+void Canvas::move_to_w(double x, double y) {
+  wpos_x_ = x;
+  wpos_y_ = y;
+  pos_x_ = wx_to_px(x);
+  pos_y_ = wy_to_py(y);
+}
+
+void Canvas::line_to_w(double x, double y) {
+  double fx0 = wx_to_fx(wpos_x_), fy0 = wy_to_fy(wpos_y_);
+  double fx1 = wx_to_fx(x), fy1 = wy_to_fy(y);
+  move_to_w(x, y);
+  if (!std::isfinite(fx0) || !std::isfinite(fy0) || !std::isfinite(fx1) || !std::isfinite(fy1))
+    return;
+  if (std::max({std::fabs(fx0), std::fabs(fy0), std::fabs(fx1), std::fabs(fy1)}) <= kFarPixel) {
+    raster_line(std::lround(fx0), std::lround(fy0), std::lround(fx1), std::lround(fy1), 0);
+    return;
+  }
+  // Far end points: clip the segment (Liang-Barsky) to a box a little larger than the
+  // clipping rectangle, keeping the pattern phase of the original start.
+  const double bx1 = cx1_ - 2.0, bx2 = cx2_ + 2.0, by1 = cy1_ - 2.0, by2 = cy2_ + 2.0;
+  const double ddx = fx1 - fx0, ddy = fy1 - fy0;
+  double t0 = 0, t1 = 1;
+  auto edge = [&](double p, double q) {
+    if (p == 0) return q >= 0;
+    double r = q / p;
+    if (p < 0) {
+      if (r > t1) return false;
+      t0 = std::max(t0, r);
+    } else {
+      if (r < t0) return false;
+      t1 = std::min(t1, r);
+    }
+    return true;
+  };
+  if (!edge(-ddx, fx0 - bx1) || !edge(ddx, bx2 - fx0) || !edge(-ddy, fy0 - by1) ||
+      !edge(ddy, by2 - fy0))
+    return;
+  const double sx0 = fx0 + t0 * ddx, sy0 = fy0 + t0 * ddy;
+  const double sx1 = fx0 + t1 * ddx, sy1 = fy0 + t1 * ddy;
+  const double along =
+      std::fabs(ddx) >= std::fabs(ddy) ? std::fabs(sx0 - fx0) : std::fabs(sy0 - fy0);
+  const int64_t phase = static_cast<int64_t>(std::fmod(std::round(along), 16.0));
+  raster_line(std::lround(sx0), std::lround(sy0), std::lround(sx1), std::lround(sy1), phase);
+}
+
+// Outline of the ellipse inscribed in the pixel rectangle of the window-coordinate
+// corners. Offsets from the centre are kept doubled, so even and odd sizes are handled
+// alike: a quadrant is walked from (A, B mod 2) to (A mod 2, B) by steps of 2, choosing
+// at each step the neighbour closest to the ellipse, and mirrored into the other three
+// quadrants without repeating a pixel on the axes (exclusive-or needs every pixel once).
+void Canvas::ellipse_w(double x1, double y1, double x2, double y2) {
+  auto px = [&](double v) {
+    double f = wx_to_fx(v);
+    return std::isnan(f) ? int64_t{0} : std::lround(std::clamp(f, -kFarEllipse, kFarEllipse));
+  };
+  auto py = [&](double v) {
+    double f = wy_to_fy(v);
+    return std::isnan(f) ? int64_t{0} : std::lround(std::clamp(f, -kFarEllipse, kFarEllipse));
+  };
+  int64_t ax = px(x1), bx = px(x2), ay = py(y1), by = py(y2);
+  if (ax > bx) std::swap(ax, bx);
+  if (ay > by) std::swap(ay, by);
+  const int64_t A = bx - ax, B = by - ay;    // doubled semi-axes
+  const int64_t sx = ax + bx, sy = ay + by;  // doubled centre
+  const __int128 A2 = static_cast<__int128>(A) * A, B2 = static_cast<__int128>(B) * B;
+  auto err = [&](int64_t X, int64_t Y) {
+    __int128 e = X * X * B2 + Y * Y * A2 - A2 * B2;
+    return e < 0 ? -e : e;
+  };
+  auto mirror = [&](int64_t X, int64_t Y) {
+    const int xr = static_cast<int>((sx + X) / 2), xl = static_cast<int>((sx - X) / 2);
+    const int yb = static_cast<int>((sy + Y) / 2), yt = static_cast<int>((sy - Y) / 2);
+    put(xr, yb);
+    if (X != 0) put(xl, yb);
+    if (Y != 0) put(xr, yt);
+    if (X != 0 && Y != 0) put(xl, yt);
+  };
+  const int64_t xmin = A & 1, ymax = B;
+  int64_t X = A, Y = B & 1;
+  mirror(X, Y);
+  while (X > xmin || Y < ymax) {
+    if (X == xmin) {
+      Y += 2;
+    } else if (Y == ymax) {
+      X -= 2;
+    } else {
+      __int128 e_x = err(X - 2, Y), e_y = err(X, Y + 2), e_d = err(X - 2, Y + 2);
+      if (e_d <= e_x && e_d <= e_y) {
+        X -= 2;
+        Y += 2;
+      } else if (e_x < e_y) {
+        X -= 2;
+      } else {
+        Y += 2;
+      }
+    }
+    mirror(X, Y);
+  }
+}
+
+// Span flood fill over 4-connected pixels that are not of the border colour, bounded by
+// the clipping rectangle. A visited mark keeps the fill finite whatever the fill colour.
+void Canvas::flood_fill(int x, int y, int border) {
+  const int64_t ax = static_cast<int64_t>(vx1_) + x, ay = static_cast<int64_t>(vy1_) + y;
+  if (ax < cx1_ || ax > cx2_ || ay < cy1_ || ay > cy2_) return;
+  border &= 15;
+  const int w = cx2_ - cx1_ + 1;
+  std::vector<uint8_t> seen(static_cast<size_t>(w) * (cy2_ - cy1_ + 1), 0);
+  auto pix = [&](int px, int py) -> uint8_t& {
+    return pixels_[static_cast<size_t>(py) * width_ + px];
+  };
+  auto open = [&](int px, int py) {
+    return !seen[static_cast<size_t>(py - cy1_) * w + (px - cx1_)] && pix(px, py) != border;
+  };
+  std::vector<std::pair<int, int>> stack;
+  stack.emplace_back(static_cast<int>(ax), static_cast<int>(ay));
+  while (!stack.empty()) {
+    auto [sx, sy] = stack.back();
+    stack.pop_back();
+    if (!open(sx, sy)) continue;
+    int l = sx, r = sx;
+    while (l > cx1_ && open(l - 1, sy)) --l;
+    while (r < cx2_ && open(r + 1, sy)) ++r;
+    for (int i = l; i <= r; ++i) {
+      seen[static_cast<size_t>(sy - cy1_) * w + (i - cx1_)] = 1;
+      pix(i, sy) = static_cast<uint8_t>(colour_);
+    }
+    for (int ny : {sy - 1, sy + 1}) {
+      if (ny < cy1_ || ny > cy2_) continue;
+      bool in_run = false;
+      for (int i = l; i <= r; ++i) {
+        bool o = open(i, ny);
+        if (o && !in_run) stack.emplace_back(i, ny);
+        in_run = o;
+      }
+    }
+  }
+}
+
+}  // namespace torve

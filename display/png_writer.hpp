@@ -1,0 +1,20 @@
+// Pictures of the canvas as 8-bit RGB PNG files (snapshots), and reading them back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/canvas.hpp"
+
+namespace torve {
+
+// Writes the canvas in the palette's colours. The file is written under path + ".tmp"
+// and renamed over path when complete, so a failed write leaves no half file.
+bool write_png(const std::string& path, const Canvas& canvas, std::string* err);
+
+// Reads any PNG as 0xRRGGBB pixels, row by row from the top.
+bool read_png_rgb(const std::string& path, int* w, int* h, std::vector<uint32_t>* rgb,
+                  std::string* err);
+
+}  // namespace torve
