@@ -1,0 +1,51 @@
+// The display spectrum: what the screens draw instead of the raw power spectrum. PPSET
+// turns PWR into SPEC in one of three display modes, takes the noise floor off in the
+// modified-amplitude mode, and blanks the zero-frequency region and, when the blanking
+// switch is on, five narrow bands that hold known spurious lines. Arrays are 1-based.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "processing/fft_state.hpp"
+
+namespace torve {
+
+// Display modes (the screens' DMODE and the synthesis' own mode setting).
+enum DisplayMode : int32_t {
+  kModePower = 1,
+  kModeAmplitude = 2,
+  kModeAmplitudeModified = 3,  // "Amplitude modified": noise floor taken off
+};
+
+// Spurious-line positions in units of the Nyquist interval / 50, relative to position 30
+// (with 10 ns sampling: offsets from the pump frequency in MHz).
+constexpr std::array<double, 5> FSPUR = {-23.75, -17.5, -11.25, 7.5, 13.75};
+
+struct DisplaySpectrum {
+  std::vector<float> SPEC = std::vector<float>(MAXFFT + 1, 0.0f);  // SPEC[1..NSP]
+  double PNOISE = 0;  // noise level in power units; 0 = not yet estimated
+  double ANOFF = 0;   // 0.707 * sqrt(PNOISE), recomputed by every mode-3 call
+  int32_t BLANK = 0;  // 1 = blank the spurious lines; anything else = off (0 at start)
+};
+
+// Builds ds.SPEC[1..fs.NSP] from fs.PWR for MODE (1 power, 2 amplitude, 3 modified
+// amplitude; any other value keeps SPEC and only blanks). FLO..FHI (kHz on the PWR axis)
+// is the window for the noise estimate, made only in mode 3 while PNOISE is 0. Then
+// blanks SPEC[1..nint(NSP/50)] and, if BLANK is 1, the five spurious-line bands.
+// Entries above NSP keep their older values.
+void PPSET(DisplaySpectrum& ds, const FftState& fs, const double& FLO, const double& FHI,
+           const int32_t& MODE);
+
+// The noise estimate alone: mean of the PWR points of the window FLO..FHI that are not
+// above twice the window mean (whole spectrum when the window holds no point).
+// Does not change PNOISE; PPSET stores the result.
+double estimate_noise(const FftState& fs, double FLO, double FHI);
+
+// The FFT screen's noise refinement in mode 3 (up/down arrows): after PNOISE changed,
+// SPEC(i) = max(0, sqrt|PWR(i) - PNOISE| - 0.707 sqrt(PNOISE)) for i = nint(NSP/50)..NSP;
+// points below keep their values, no new estimate and no new blanking.
+void refine_modified_amplitude(DisplaySpectrum& ds, const FftState& fs);
+
+}  // namespace torve
