@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -113,12 +114,19 @@ class Display : public Console {
   int text_col() const { return col_; }
   int beeps() const { return beeps_; }
   void present();
+  // Appends every INKEY result as a decimal line to this file, flushed per key (checks
+  // of the real window). An empty path stops logging; false if the file cannot be opened.
+  bool set_key_log(const std::string& path);
 
  private:
   void put_char(char ch);
   void newline();
   void scroll_up();
   void draw_cursor(bool on);
+  void draw_cell(int row, int col, char ch);
+  void copy_pixel_line(int src_y, int dst_y);
+  void xor_rect(int x1, int y1, int x2, int y2, int c);
+  void open_text_font(const WindowConfig& config);
 
   Backend& backend_;
   int width_, height_;
@@ -130,6 +138,11 @@ class Display : public Console {
   int beeps_ = 0;
   std::unique_ptr<Font> text_font_;
   std::unique_ptr<Font> graphics_font_;
+  std::unique_ptr<Canvas> cell_scratch_;       // one text cell, rendered before copying
+  int vx1_ = 0, vy1_ = 0, vx2_ = 0, vy2_ = 0;  // viewport, absolute pixels
+  bool cursor_drawn_ = false;
+  int cursor_row_ = 1, cursor_col_ = 1;  // cell of the drawn cursor
+  std::ofstream key_log_;
 };
 
 }  // namespace torve

@@ -1,0 +1,20 @@
+// The platforms beneath the window service, chosen once at start-up.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "display/display.hpp"
+
+namespace torve {
+
+// Keys from a key script, snapshots into snap_dir. Null (and *err) when the script does
+// not parse.
+std::unique_ptr<Backend> make_headless_backend(const std::string& script,
+                                               const std::string& snap_dir, std::string* err);
+
+// A fixed-size SDL2 window whose drawing area is width x height pixels. Null (and *err)
+// when no window can be opened.
+std::unique_ptr<Backend> make_sdl_backend(int width, int height, std::string* err);
+
+}  // namespace torve

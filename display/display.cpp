@@ -1,0 +1,554 @@
+#include "display/display.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace torve {
+
+namespace {
+
+// The window service adjusts a size it cannot show to the nearest one it can: at least
+// one pixel per text cell, and no larger than any screen we expect.
+constexpr int kMinWidth = Display::kNCols;
+constexpr int kMinHeight = Display::kNRows;
+constexpr int kMaxSide = 8192;
+
+constexpr int kKeyEnter = 13;
+constexpr int kKeyEsc = 27;
+constexpr int kKeyBackspace = 8;
+constexpr int kKeyHome = -71;
+constexpr int kKeyUp = -72;
+constexpr int kKeyPgUp = -73;
+constexpr int kKeyEnd = -79;
+constexpr int kKeyDown = -80;
+constexpr int kKeyPgDn = -81;
+
+int clamp_side(int v, int lo) { return std::clamp(v, lo, kMaxSide); }
+
+bool is_extended_prefix(int b) { return b == 0 || b == 224; }
+
+// Characters the text grid can show; anything else is shown as '?'.
+char shown(char ch) {
+  const unsigned char u = static_cast<unsigned char>(ch);
+  return (u >= 32 && u < 127) ? ch : '?';
+}
+
+}  // namespace
+
+Display::Display(Backend& backend, const WindowConfig& config)
+    : backend_(backend),
+      width_(clamp_side(config.width, kMinWidth)),
+      height_(clamp_side(config.height, kMinHeight)),
+      canvas_(width_, height_),
+      grid_(kNRows, std::string(kNCols, ' ')) {
+  vx1_ = 0;
+  vy1_ = 0;
+  vx2_ = width_ - 1;
+  vy2_ = height_ - 1;
+  // A cell is floor or ceil of the quotient wide/high; the scratch holds the larger one.
+  cell_scratch_ = std::make_unique<Canvas>(width_ / kNCols + 1, height_ / kNRows + 1);
+  open_text_font(config);
+  canvas_.clear_all(back_colour_);
+}
+
+Display::~Display() = default;
+
+void Display::open_text_font(const WindowConfig& config) {
+  FontRequest req;
+  req.height = height_ / kNRows;
+  req.width = width_ / kNCols;
+  // Without a configuration file the service's own text face is used.
+  std::vector<std::string> faces;
+  if (config.font_requested && !config.typeface.empty()) faces.push_back(config.typeface);
+  faces.push_back("Courier New");
+  faces.push_back("monospace");
+  for (const std::string& face : faces) {
+    req.typeface = face;
+    std::string err;
+    text_font_ = Font::open(req, &err);
+    if (text_font_) return;
+  }
+}
+
+int Display::CHRHGT() const {
+  return static_cast<int>(std::lround((height_ - 1) / static_cast<double>(kNRows))) + 1;
+}
+
+int Display::row_top(int row) const { return (row - 1) * height_ / kNRows; }
+int Display::row_bottom(int row) const { return row * height_ / kNRows - 1; }
+int Display::col_left(int col) const { return (col - 1) * width_ / kNCols; }
+int Display::col_right(int col) const { return col * width_ / kNCols - 1; }
+
+// ---- text grid -------------------------------------------------------------------------
+
+void Display::draw_cell(int row, int col, char ch) {
+  const int x1 = col_left(col), y1 = row_top(row);
+  const int w = col_right(col) - x1 + 1, h = row_bottom(row) - y1 + 1;
+  // The glyph is rendered into a scratch cell so that text is never clipped to the
+  // graphics viewport nor exclusive-ored, whatever the graphics state is.
+  Canvas& cell = *cell_scratch_;
+  cell.clear_all(back_colour_);
+  if (ch != ' ' && text_font_) text_font_->draw_cell(cell, 0, 0, w, h, ch, text_colour_);
+  for (int y = 0; y < h; ++y) {
+    int x = 0;
+    while (x < w) {
+      const int c = cell.at(x, y);
+      int end = x;
+      while (end + 1 < w && cell.at(end + 1, y) == c) ++end;
+      canvas_.fill_rect(x1 + x, y1 + y, x1 + end, y1 + y, c);
+      x = end + 1;
+    }
+  }
+  grid_[row - 1][col - 1] = ch;
+}
+
+void Display::put_char(char ch) {
+  if (col_ > kNCols) newline();
+  draw_cell(row_, col_, shown(ch));
+  ++col_;
+}
+
+void Display::newline() {
+  col_ = 1;
+  if (row_ < kNRows) {
+    ++row_;
+    return;
+  }
+  scroll_up();
+  row_ = kNRows;
+}
+
+void Display::copy_pixel_line(int src_y, int dst_y) {
+  int x = 0;
+  while (x < width_) {
+    const int c = canvas_.at(x, src_y);
+    int end = x;
+    while (end + 1 < width_ && canvas_.at(end + 1, src_y) == c) ++end;
+    canvas_.fill_rect(x, dst_y, end, dst_y, c);
+    x = end + 1;
+  }
+}
+
+void Display::scroll_up() {
+  // Each row's pixels move into the row above. Rows differ by at most one pixel in
+  // height; a taller destination repeats the source's last line.
+  for (int r = 2; r <= kNRows; ++r) {
+    const int dst_top = row_top(r - 1), dst_h = row_bottom(r - 1) - dst_top + 1;
+    const int src_top = row_top(r), src_h = row_bottom(r) - src_top + 1;
+    for (int j = 0; j < dst_h; ++j) copy_pixel_line(src_top + std::min(j, src_h - 1), dst_top + j);
+  }
+  canvas_.fill_rect(0, row_top(kNRows), width_ - 1, row_bottom(kNRows), back_colour_);
+  grid_.erase(grid_.begin());
+  grid_.push_back(std::string(kNCols, ' '));
+}
+
+void Display::xor_rect(int x1, int y1, int x2, int y2, int c) {
+  for (int y = std::max(0, y1); y <= std::min(y2, height_ - 1); ++y) {
+    for (int x = std::max(0, x1); x <= std::min(x2, width_ - 1); ++x) {
+      canvas_.fill_rect(x, y, x, y, canvas_.at(x, y) ^ c);
+    }
+  }
+}
+
+void Display::draw_cursor(bool on) {
+  if (on == cursor_drawn_) return;
+  if (on) {
+    cursor_row_ = row_;
+    cursor_col_ = std::min(col_, kNCols);
+  }
+  // An underline in exclusive-or: drawing it again restores the cell exactly.
+  const int bottom = row_bottom(cursor_row_);
+  const int top = std::max(row_top(cursor_row_), bottom - 1);
+  xor_rect(col_left(cursor_col_), top, col_right(cursor_col_), bottom, 15);
+  cursor_drawn_ = on;
+}
+
+// ---- window operations -----------------------------------------------------------------
+
+void Display::WCLEAR(int area) {
+  if (area == 0) {
+    canvas_.clear_all(back_colour_);
+    for (std::string& row : grid_) row.assign(kNCols, ' ');
+    return;
+  }
+  canvas_.clear_viewport(back_colour_);
+  const int x1 = std::max(vx1_, 0), y1 = std::max(vy1_, 0);
+  const int x2 = std::min(vx2_, width_ - 1), y2 = std::min(vy2_, height_ - 1);
+  for (int r = 1; r <= kNRows; ++r) {
+    if (row_top(r) < y1 || row_bottom(r) > y2) continue;
+    for (int c = 1; c <= kNCols; ++c) {
+      if (col_left(c) >= x1 && col_right(c) <= x2) grid_[r - 1][c - 1] = ' ';
+    }
+  }
+}
+
+void Display::WCURSOR(int on) { cursor_on_ = on != 0; }
+
+void Display::WTXPOS(int row, int col) {
+  row_ = std::clamp(row, 1, kNRows);
+  col_ = std::clamp(col, 1, kNCols);
+}
+
+void Display::WTXOUT(std::string_view text) {
+  for (char ch : text) put_char(ch);
+}
+
+int Display::WTXCOL(int index) { return std::exchange(text_colour_, index & 15); }
+int Display::WBKCOL(int index) { return std::exchange(back_colour_, index & 15); }
+int Display::WGRCOL(int index) { return canvas_.graphics_colour(index & 15); }
+
+void Display::WMOVE(int x, int y) { canvas_.move_to(x, y); }
+void Display::WLINE(int x, int y) { canvas_.line_to(x, y); }
+void Display::WMOVEW(double x, double y) { canvas_.move_to_w(x, y); }
+void Display::WLINEW(double x, double y) { canvas_.line_to_w(x, y); }
+void Display::WFILL(int x, int y, int border) { canvas_.flood_fill(x, y, border); }
+
+void Display::WVIEWP(int x1, int y1, int x2, int y2) {
+  canvas_.viewport(x1, y1, x2, y2);
+  vx1_ = std::min(x1, x2);
+  vy1_ = std::min(y1, y2);
+  vx2_ = std::max(x1, x2);
+  vy2_ = std::max(y1, y2);
+}
+
+void Display::WWINDOW(bool invert, double x1, double y1, double x2, double y2) {
+  canvas_.window(invert, x1, y1, x2, y2);
+}
+
+uint16_t Display::WLSTYLE(uint16_t mask) { return canvas_.line_style(mask); }
+int Display::WWMODE(int mode) { return canvas_.write_mode(mode); }
+
+void Display::WELLIPSE(int /*control: 3 outline, the only form in use*/, double x1, double y1,
+                       double x2, double y2) {
+  canvas_.ellipse_w(x1, y1, x2, y2);
+}
+
+void Display::WFONTINIT() {}
+
+int Display::WFONT(std::string_view description) {
+  FontRequest req;
+  if (!parse_font_description(description, &req)) return -1;
+  std::string err;
+  std::unique_ptr<Font> font = Font::open(req, &err);
+  if (!font) return -2;
+  graphics_font_ = std::move(font);
+  return 1;
+}
+
+void Display::WGTEXT(std::string_view text) {
+  const Font* font = graphics_font_ ? graphics_font_.get() : text_font_.get();
+  if (!font) return;
+  font->draw(canvas_, canvas_.pos_x(), canvas_.pos_y(), text, canvas_.current_graphics_colour());
+}
+
+void Display::WEXITMODE(int /*mode: the window always closes without asking*/) {}
+
+void Display::WBEEP(int hz, int ms) {
+  ++beeps_;
+  backend_.beep(hz, ms);
+}
+
+std::string Display::GETDIR() const {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::current_path(ec);
+  return ec ? std::string() : p.string();
+}
+
+bool Display::CHDIR(const std::string& path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  std::filesystem::current_path(path, ec);
+  return !ec;
+}
+
+// ---- keyboard --------------------------------------------------------------------------
+
+void Display::present() { backend_.present(*this); }
+
+int Display::GETCH() {
+  if (cursor_on_) draw_cursor(true);
+  backend_.present(*this);
+  int b = 0;
+  try {
+    b = backend_.next_byte(*this);
+  } catch (...) {
+    draw_cursor(false);
+    throw;
+  }
+  draw_cursor(false);
+  return b & 0xFF;
+}
+
+int Display::INKEY() {
+  const int b = GETCH();
+  const int key = is_extended_prefix(b) ? -GETCH() : b;
+  if (key_log_.is_open()) key_log_ << key << '\n' << std::flush;
+  return key;
+}
+
+bool Display::set_key_log(const std::string& path) {
+  if (key_log_.is_open()) key_log_.close();
+  if (path.empty()) return true;
+  key_log_.open(path, std::ios::app);
+  return key_log_.is_open();
+}
+
+// ---- console stream --------------------------------------------------------------------
+
+void Display::write(std::string_view text) {
+  for (char ch : text) {
+    if (ch == '\n') {
+      newline();
+    } else if (ch == '\r') {
+      col_ = 1;
+    } else {
+      put_char(ch);
+    }
+  }
+}
+
+std::string Display::read_line() {
+  const bool was_on = cursor_on_;
+  cursor_on_ = true;
+  std::string line;
+  for (;;) {
+    const int b = GETCH();
+    if (is_extended_prefix(b)) {
+      GETCH();  // navigation and function keys do not edit an answer
+      continue;
+    }
+    if (b == kKeyEnter) break;
+    if (b == kKeyBackspace) {
+      if (line.empty()) continue;
+      line.pop_back();
+      if (col_ > 1) {
+        --col_;
+      } else if (row_ > 1) {
+        --row_;
+        col_ = kNCols;
+      }
+      draw_cell(row_, std::min(col_, kNCols), ' ');
+      continue;
+    }
+    if (b >= 32 && b < 127) {
+      line.push_back(static_cast<char>(b));
+      put_char(static_cast<char>(b));
+    }
+  }
+  cursor_on_ = was_on;
+  newline();
+  return line;
+}
+
+// ---- inspection ------------------------------------------------------------------------
+
+std::string Display::grid_text() const {
+  std::string s;
+  s.reserve(static_cast<size_t>(kNRows) * (kNCols + 1));
+  for (const std::string& row : grid_) {
+    s += row;
+    s += '\n';
+  }
+  return s;
+}
+
+// ---- file picker -----------------------------------------------------------------------
+
+namespace {
+
+struct PickerEntry {
+  std::string name;
+  bool is_dir = false;
+};
+
+bool name_less(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+    const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+    if (ca != cb) return ca < cb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+// Lists a directory: ".." first (except at the root), directories, then files, each
+// sorted by name. Hidden entries (names starting with ".") are left out.
+bool list_directory(const std::filesystem::path& dir, std::vector<PickerEntry>* out,
+                    std::string* err) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) {
+    *err = ec.message();
+    return false;
+  }
+  std::vector<PickerEntry> dirs, files;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name[0] == '.') continue;
+    std::error_code tec;
+    const bool is_dir = fs::is_directory(it->path(), tec);
+    (is_dir ? dirs : files).push_back({name, is_dir});
+  }
+  if (ec) {
+    *err = ec.message();
+    return false;
+  }
+  auto by_name = [](const PickerEntry& a, const PickerEntry& b) {
+    return name_less(a.name, b.name);
+  };
+  std::sort(dirs.begin(), dirs.end(), by_name);
+  std::sort(files.begin(), files.end(), by_name);
+  out->clear();
+  if (dir.has_relative_path()) out->push_back({"..", true});
+  out->insert(out->end(), dirs.begin(), dirs.end());
+  out->insert(out->end(), files.begin(), files.end());
+  return true;
+}
+
+std::string fit(std::string s, size_t width) {
+  if (s.size() > width) s.resize(width);
+  s.resize(width, ' ');
+  return s;
+}
+
+}  // namespace
+
+bool Display::pick_file(std::string* path) {
+  namespace fs = std::filesystem;
+  // The caller's screen comes back exactly as it was, whatever the picker drew.
+  const Canvas saved_canvas = canvas_;
+  const std::vector<std::string> saved_grid = grid_;
+  const int saved_row = row_, saved_col = col_;
+  const int saved_text = text_colour_, saved_back = back_colour_;
+  const bool saved_cursor = cursor_on_;
+  auto restore = [&] {
+    canvas_ = saved_canvas;
+    grid_ = saved_grid;
+    row_ = saved_row;
+    col_ = saved_col;
+    text_colour_ = saved_text;
+    back_colour_ = saved_back;
+    cursor_on_ = saved_cursor;
+  };
+  cursor_on_ = false;
+
+  constexpr int kFirstRow = 3, kLastRow = kNRows - 1;
+  constexpr int kVisible = kLastRow - kFirstRow + 1;
+  std::error_code ec;
+  fs::path dir = fs::current_path(ec);
+  if (ec) dir = "/";
+  std::vector<PickerEntry> entries;
+  std::string message;
+  if (!list_directory(dir, &entries, &message)) {
+    message = "**** Cannot read " + dir.string() + ": " + message;
+    entries = {{"..", true}};
+  }
+  int sel = 0, top = 0;
+
+  auto line = [&](int row, int text, int back, const std::string& s) {
+    text_colour_ = text;
+    back_colour_ = back;
+    row_ = row;
+    col_ = 1;
+    WTXOUT(fit(s, kNCols));
+  };
+  auto change_dir = [&](const fs::path& target, const std::string& select) {
+    std::vector<PickerEntry> listed;
+    std::string err;
+    if (!list_directory(target, &listed, &err)) {
+      message = "**** Cannot open " + target.string() + ": " + err;
+      return;
+    }
+    dir = target;
+    entries = std::move(listed);
+    message.clear();
+    sel = 0;
+    top = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].is_dir && entries[i].name == select) sel = static_cast<int>(i);
+    }
+  };
+
+  for (;;) {
+    const int n = static_cast<int>(entries.size());
+    if (sel >= n) sel = std::max(0, n - 1);
+    if (sel < top) top = sel;
+    if (sel >= top + kVisible) top = sel - kVisible + 1;
+    back_colour_ = 7;
+    canvas_.clear_all(7);
+    for (std::string& row : grid_) row.assign(kNCols, ' ');
+    line(1, 15, 1, " Select any file in the directory to read (ESC cancels)");
+    std::string where = " " + dir.string();
+    if (where.size() > static_cast<size_t>(kNCols)) {
+      where = " ..." + where.substr(where.size() - (kNCols - 4));
+    }
+    line(2, 1, 7, where);
+    for (int i = 0; i < kVisible && top + i < n; ++i) {
+      const PickerEntry& e = entries[top + i];
+      const bool hi = top + i == sel;
+      line(kFirstRow + i, hi ? 15 : (e.is_dir ? 1 : 0), hi ? 1 : 7,
+           "  " + e.name + (e.is_dir ? "/" : ""));
+    }
+    if (!message.empty()) {
+      line(kNRows, 15, 12, message);
+    } else {
+      line(kNRows, 0, 7,
+           " UP DOWN PGUP PGDN HOME END move   ENTER opens a directory or picks a file");
+    }
+
+    const int key = INKEY();
+    if (key == kKeyEsc) {
+      restore();
+      return false;
+    }
+    if (key == kKeyEnter) {
+      if (n == 0) continue;
+      const PickerEntry& e = entries[sel];
+      if (e.name == "..") {
+        change_dir(dir.parent_path(), dir.filename().string());
+      } else if (e.is_dir) {
+        change_dir(dir / e.name, "");
+      } else {
+        *path = (dir / e.name).string();
+        restore();
+        return true;
+      }
+      continue;
+    }
+    message.clear();
+    if (key == kKeyUp) {
+      sel = std::max(0, sel - 1);
+    } else if (key == kKeyDown) {
+      sel = std::min(n - 1, sel + 1);
+    } else if (key == kKeyPgUp) {
+      sel = std::max(0, sel - kVisible);
+    } else if (key == kKeyPgDn) {
+      sel = std::min(n - 1, sel + kVisible);
+    } else if (key == kKeyHome) {
+      sel = 0;
+    } else if (key == kKeyEnd) {
+      sel = std::max(0, n - 1);
+    } else if (key == kKeyBackspace) {
+      if (dir.has_relative_path()) change_dir(dir.parent_path(), dir.filename().string());
+    } else if (key > 32 && key < 127 && n > 0) {
+      // A letter jumps to the next entry starting with it.
+      const int want = std::tolower(key);
+      for (int step = 1; step <= n; ++step) {
+        const int i = (sel + step) % n;
+        if (std::tolower(static_cast<unsigned char>(entries[i].name[0])) == want) {
+          sel = i;
+          break;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace torve

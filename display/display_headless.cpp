@@ -1,0 +1,67 @@
+#include "display/display_headless.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "display/backends.hpp"
+#include "display/png_writer.hpp"
+
+namespace torve {
+
+HeadlessBackend::HeadlessBackend(std::vector<KeyEvent> events, std::string snap_dir)
+    : events_(std::move(events)), snap_dir_(std::move(snap_dir)) {}
+
+bool HeadlessBackend::snapshot(const Display& display, const std::string& name,
+                               std::string* err) const {
+  namespace fs = std::filesystem;
+  const fs::path dir = snap_dir_.empty() ? fs::path(".") : fs::path(snap_dir_);
+  const fs::path png = dir / (name + ".png");
+  const fs::path txt = dir / (name + ".txt");
+  if (!write_png(png.string(), display.canvas(), err)) return false;
+  std::ofstream out(txt, std::ios::binary | std::ios::trunc);
+  if (out) out << display.grid_text();
+  out.close();
+  if (!out) {
+    if (err) *err = "cannot write " + txt.string();
+    return false;
+  }
+  return true;
+}
+
+void HeadlessBackend::take_snapshot_or_end(const Display& display, const std::string& name) {
+  std::string err;
+  if (!snapshot(display, name, &err)) {
+    std::cerr << "snapshot " << name << ": " << err << '\n';
+    throw ProgramEnd{1};
+  }
+}
+
+bool HeadlessBackend::flush_snapshots(const Display& display, std::string* err) {
+  while (next_ < events_.size() && events_[next_].kind == KeyEvent::Kind::kSnap) {
+    if (!snapshot(display, events_[next_].name, err)) return false;
+    ++next_;
+  }
+  return true;
+}
+
+int HeadlessBackend::next_byte(const Display& display) {
+  while (next_ < events_.size() && events_[next_].kind == KeyEvent::Kind::kSnap) {
+    take_snapshot_or_end(display, events_[next_].name);
+    ++next_;
+  }
+  if (next_ >= events_.size()) {
+    take_snapshot_or_end(display, "end");
+    throw ProgramEnd{3};
+  }
+  return events_[next_++].byte;
+}
+
+std::unique_ptr<Backend> make_headless_backend(const std::string& script,
+                                               const std::string& snap_dir, std::string* err) {
+  std::vector<KeyEvent> events;
+  if (!parse_key_script(script, &events, err)) return nullptr;
+  return std::make_unique<HeadlessBackend>(std::move(events), snap_dir);
+}
+
+}  // namespace torve

@@ -1,0 +1,212 @@
+#include "display/display_sdl.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "display/backends.hpp"
+
+namespace torve {
+
+namespace {
+
+constexpr int kPrefixFunction = 0;
+constexpr int kPrefixGrey = 224;
+
+// A key that reaches GETCH as a prefix byte and a second byte.
+struct ExtendedKey {
+  SDL_Scancode scancode;
+  int prefix;
+  int code;
+};
+
+constexpr ExtendedKey kGreyAndFunctionKeys[] = {
+    {SDL_SCANCODE_F1, kPrefixFunction, 59},   {SDL_SCANCODE_F2, kPrefixFunction, 60},
+    {SDL_SCANCODE_F3, kPrefixFunction, 61},   {SDL_SCANCODE_F4, kPrefixFunction, 62},
+    {SDL_SCANCODE_F5, kPrefixFunction, 63},   {SDL_SCANCODE_F6, kPrefixFunction, 64},
+    {SDL_SCANCODE_F7, kPrefixFunction, 65},   {SDL_SCANCODE_F8, kPrefixFunction, 66},
+    {SDL_SCANCODE_F9, kPrefixFunction, 67},   {SDL_SCANCODE_F10, kPrefixFunction, 68},
+    {SDL_SCANCODE_F11, kPrefixFunction, 133}, {SDL_SCANCODE_F12, kPrefixFunction, 134},
+    {SDL_SCANCODE_HOME, kPrefixGrey, 71},     {SDL_SCANCODE_UP, kPrefixGrey, 72},
+    {SDL_SCANCODE_PAGEUP, kPrefixGrey, 73},   {SDL_SCANCODE_LEFT, kPrefixGrey, 75},
+    {SDL_SCANCODE_RIGHT, kPrefixGrey, 77},    {SDL_SCANCODE_END, kPrefixGrey, 79},
+    {SDL_SCANCODE_DOWN, kPrefixGrey, 80},     {SDL_SCANCODE_PAGEDOWN, kPrefixGrey, 81},
+    {SDL_SCANCODE_INSERT, kPrefixGrey, 82},   {SDL_SCANCODE_DELETE, kPrefixGrey, 83},
+};
+
+// Keypad keys with num lock off act as navigation keys (prefix 0); with num lock on
+// they type digits, which arrive as text input.
+constexpr ExtendedKey kKeypadKeys[] = {
+    {SDL_SCANCODE_KP_7, kPrefixFunction, 71}, {SDL_SCANCODE_KP_8, kPrefixFunction, 72},
+    {SDL_SCANCODE_KP_9, kPrefixFunction, 73}, {SDL_SCANCODE_KP_4, kPrefixFunction, 75},
+    {SDL_SCANCODE_KP_6, kPrefixFunction, 77}, {SDL_SCANCODE_KP_1, kPrefixFunction, 79},
+    {SDL_SCANCODE_KP_2, kPrefixFunction, 80}, {SDL_SCANCODE_KP_3, kPrefixFunction, 81},
+    {SDL_SCANCODE_KP_0, kPrefixFunction, 82}, {SDL_SCANCODE_KP_PERIOD, kPrefixFunction, 83},
+};
+
+}  // namespace
+
+std::unique_ptr<SdlBackend> SdlBackend::open(int width, int height, std::string* err) {
+  auto fail = [&](const char* what) {
+    if (err) *err = std::string(what) + ": " + SDL_GetError();
+    return nullptr;
+  };
+  // Pixels are shown one to one; a lost focus must not hide the window.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The same size adjustment as the canvas makes (at least one pixel per text cell).
+  width = std::clamp(width, Display::kNCols, 8192);
+  height = std::clamp(height, Display::kNRows, 8192);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot open a window");
+  std::unique_ptr<SdlBackend> b(new SdlBackend(width, height));
+  b->window_ = SDL_CreateWindow("TORVE", 0, 0, width, height, SDL_WINDOW_SHOWN);
+  if (!b->window_) return fail("cannot open a window");
+  b->renderer_ = SDL_CreateRenderer(b->window_, -1, 0);
+  if (!b->renderer_) return fail("cannot draw into the window");
+  b->texture_ = SDL_CreateTexture(b->renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                  SDL_TEXTUREACCESS_STREAMING, width, height);
+  if (!b->texture_) return fail("cannot draw into the window");
+  b->rgb_.assign(static_cast<size_t>(width) * height, 0xFF000000u);
+  SDL_StartTextInput();
+  b->show();
+  return b;
+}
+
+SdlBackend::~SdlBackend() {
+  if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+void SdlBackend::show() {
+  SDL_UpdateTexture(texture_, nullptr, rgb_.data(), width_ * 4);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlBackend::present(const Display& display) {
+  // The second byte of an extended key follows at once: nothing new to show.
+  if (!pending_.empty()) return;
+  const Canvas& c = display.canvas();
+  const int w = std::min(width_, c.width()), h = std::min(height_, c.height());
+  const std::vector<uint8_t>& px = c.pixels();
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = px.data() + static_cast<size_t>(y) * c.width();
+    uint32_t* dst = rgb_.data() + static_cast<size_t>(y) * width_;
+    for (int x = 0; x < w; ++x) dst[x] = 0xFF000000u | kPalette[src[x] & 15];
+  }
+  show();
+}
+
+void SdlBackend::handle(const SDL_Event& ev, const Display& display) {
+  (void)display;
+  switch (ev.type) {
+    case SDL_QUIT:
+      throw ProgramEnd{0};
+    case SDL_WINDOWEVENT:
+      if (ev.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramEnd{0};
+      if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+          ev.window.event == SDL_WINDOWEVENT_RESTORED) {
+        show();
+      }
+      return;
+    case SDL_TEXTINPUT: {
+      // Printable characters as typed; letters outside ASCII have no code here.
+      for (const char* p = ev.text.text; *p; ++p) {
+        const unsigned char u = static_cast<unsigned char>(*p);
+        if (u >= 32 && u < 127) pending_.push_back(u);
+      }
+      return;
+    }
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& k = ev.key.keysym;
+      const SDL_Scancode sc = k.scancode;
+      switch (sc) {
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_RETURN2:
+        case SDL_SCANCODE_KP_ENTER:
+          pending_.push_back(13);
+          return;
+        case SDL_SCANCODE_ESCAPE:
+          pending_.push_back(27);
+          return;
+        case SDL_SCANCODE_TAB:
+          pending_.push_back(9);
+          return;
+        case SDL_SCANCODE_BACKSPACE:
+          pending_.push_back(8);
+          return;
+        default:
+          break;
+      }
+      for (const ExtendedKey& e : kGreyAndFunctionKeys) {
+        if (e.scancode == sc) {
+          pending_.push_back(e.prefix);
+          pending_.push_back(e.code);
+          return;
+        }
+      }
+      if ((k.mod & KMOD_NUM) == 0) {
+        for (const ExtendedKey& e : kKeypadKeys) {
+          if (e.scancode == sc) {
+            pending_.push_back(e.prefix);
+            pending_.push_back(e.code);
+            return;
+          }
+        }
+      }
+      // Control with a letter gives 1..26; no text input comes with it.
+      if ((k.mod & KMOD_CTRL) != 0 && (k.mod & KMOD_ALT) == 0 && k.sym >= SDLK_a &&
+          k.sym <= SDLK_z) {
+        pending_.push_back(static_cast<int>(k.sym - SDLK_a) + 1);
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+int SdlBackend::next_byte(const Display& display) {
+  while (pending_.empty()) {
+    SDL_Event ev;
+    if (SDL_WaitEvent(&ev) == 0) throw ProgramEnd{1};
+    handle(ev, display);
+  }
+  const int b = pending_.front();
+  pending_.pop_front();
+  return b;
+}
+
+void SdlBackend::beep(int hz, int ms) {
+  if (!audio_tried_) {
+    audio_tried_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{};
+      want.freq = 44100;
+      want.format = AUDIO_S16SYS;
+      want.channels = 1;
+      want.samples = 1024;
+      audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    }
+  }
+  if (audio_ == 0 || hz <= 0 || ms <= 0) return;  // no sound card: the beep is skipped
+  const int n = 44100 * std::min(ms, 5000) / 1000;
+  const double half_period = 44100.0 / (2.0 * hz);
+  std::vector<int16_t> samples(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    samples[i] = (static_cast<long>(std::floor(i / half_period)) % 2 == 0) ? 6000 : -6000;
+  }
+  SDL_QueueAudio(audio_, samples.data(), static_cast<Uint32>(samples.size() * sizeof(int16_t)));
+  SDL_PauseAudioDevice(audio_, 0);
+}
+
+std::unique_ptr<Backend> make_sdl_backend(int width, int height, std::string* err) {
+  return SdlBackend::open(width, height, err);
+}
+
+}  // namespace torve

@@ -1,0 +1,49 @@
+// The desktop window: a fixed-size, non-resizable SDL2 window showing the canvas, its
+// keyboard turned into the GETCH byte stream (prefix 0 for keypad and function keys,
+// 224 for the grey navigation keys).
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/display.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace torve {
+
+class SdlBackend : public Backend {
+ public:
+  // Null (and *err) when SDL cannot open the window.
+  static std::unique_ptr<SdlBackend> open(int width, int height, std::string* err);
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  // Shows the picture, then waits for a key. Closing the window throws ProgramEnd{0}.
+  int next_byte(const Display& display) override;
+  void present(const Display& display) override;
+  // A square tone when an audio device opens; silence otherwise.
+  void beep(int hz, int ms) override;
+
+ private:
+  SdlBackend(int width, int height) : width_(width), height_(height) {}
+  void handle(const SDL_Event& ev, const Display& display);
+  void show();
+
+  int width_, height_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::vector<uint32_t> rgb_;
+  std::deque<int> pending_;
+  unsigned audio_ = 0;
+  bool audio_tried_ = false;
+};
+
+}  // namespace torve
