@@ -73,7 +73,9 @@ void report_config_error(Display& d, const ConfigResult& cfg) {
   } else {
     msg = " ***** Cannot read the configuration file " + cfg.path + ", line " +
           std::to_string(cfg.line) + ": " + cfg.problem;
-    d.write(" \n\n" + msg + "\n\n **** TRY AGAIN! *****\n\n\n");
+    d.write(" \n\n ***** Cannot read the configuration file\n ***** " + cfg.path +
+            "\n ***** line " + std::to_string(cfg.line) + ": " + cfg.problem +
+            "\n\n **** TRY AGAIN! *****\n\n\n");
   }
   std::cerr << "torve:" << msg << "\n";
   d.read_line();

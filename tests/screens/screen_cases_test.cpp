@@ -1,0 +1,188 @@
+// Key-script screen cases. Each folder under tests/screens/cases holds:
+//   keys     the key script (line ends ignored)
+//   fixture  optional mkspec description of the spectra directory the program starts in
+//   config   optional configuration file (passed with --config; otherwise none exists)
+//   expect   the checks, one per line:
+//     status N                  exit status of the run
+//     row SNAP R TEXT           row R of SNAP.txt equals TEXT (trailing blanks ignored)
+//     has SNAP R TEXT           row R of SNAP.txt contains TEXT
+//     lacks SNAP R TEXT         row R of SNAP.txt does not contain TEXT
+//     anyrow SNAP TEXT          some row of SNAP.txt contains TEXT
+//     size SNAP W H             SNAP.png is W x H pixels
+//     same SNAP1 SNAP2          the two pictures are identical
+//     differ SNAP1 SNAP2        the two pictures differ
+//     pixel SNAP X Y RRGGBB     the colour of one pixel
+//     stderr TEXT               the program's error output contains TEXT
+// "{cwd}" in TEXT stands for the directory the program ran in.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/png_writer.hpp"
+#include "support/run_program.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream ss(text);
+  std::string line;
+  while (std::getline(ss, line)) out.push_back(line);
+  return out;
+}
+
+std::string rtrim(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+class ScreenCase : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ScreenCase, Runs) {
+  const fs::path src = fs::path(TORVE_SOURCE_DIR) / "tests/screens/cases" / GetParam();
+  const fs::path work = fs::temp_directory_path() / ("torve_case_" + GetParam() + "_" +
+                                                      std::to_string(getpid()));
+  fs::remove_all(work);
+  const fs::path data = work / "data";
+  const fs::path snaps = work / "snaps";
+  const fs::path xdg = work / "xdg";
+  fs::create_directories(data);
+  fs::create_directories(snaps);
+  fs::create_directories(xdg);
+  setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+
+  if (fs::exists(src / "fixture")) {
+    auto r = torve::testing::run_program({MKSPEC_BIN, (src / "fixture").string(), data.string()},
+                                         work.string());
+    ASSERT_EQ(r.status, 0) << slurp(work / "stderr.txt");
+  }
+  std::vector<std::string> argv = {TORVE_BIN, "--headless", "--keys-file",
+                                   (src / "keys").string(), "--snap-dir", snaps.string()};
+  if (fs::exists(src / "config")) {
+    argv.push_back("--config");
+    argv.push_back((src / "config").string());
+  }
+  auto run = torve::testing::run_program(argv, data.string());
+  const std::string err = slurp(data / "stderr.txt");
+
+  auto snap_rows = [&](const std::string& name) {
+    return lines_of(slurp(snaps / (name + ".txt")));
+  };
+  std::ifstream expect(src / "expect");
+  ASSERT_TRUE(expect) << "no expect file";
+  std::string line;
+  int lineno = 0;
+  while (std::getline(expect, line)) {
+    ++lineno;
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream ls(line);
+    std::string what;
+    ls >> what;
+    auto rest = [&]() {
+      std::string r;
+      std::getline(ls, r);
+      if (!r.empty() && r[0] == ' ') r.erase(0, 1);
+      for (size_t at; (at = r.find("{cwd}")) != std::string::npos;) {
+        r.replace(at, 5, fs::canonical(data).string());
+      }
+      return r;
+    };
+    SCOPED_TRACE("expect line " + std::to_string(lineno) + ": " + line);
+    if (what == "status") {
+      int want;
+      ls >> want;
+      EXPECT_EQ(run.status, want) << err;
+    } else if (what == "row" || what == "has" || what == "lacks") {
+      std::string snap;
+      int row;
+      ls >> snap >> row;
+      auto rows = snap_rows(snap);
+      ASSERT_GE(static_cast<int>(rows.size()), row) << snap << ".txt";
+      const std::string text = rest();
+      const std::string& got = rows[row - 1];
+      if (what == "row") {
+        EXPECT_EQ(rtrim(got), rtrim(text));
+      } else if (what == "has") {
+        EXPECT_NE(got.find(text), std::string::npos) << got;
+      } else {
+        EXPECT_EQ(got.find(text), std::string::npos) << got;
+      }
+    } else if (what == "anyrow") {
+      std::string snap;
+      ls >> snap;
+      const std::string text = rest();
+      bool found = false;
+      for (const auto& r : snap_rows(snap)) found = found || r.find(text) != std::string::npos;
+      EXPECT_TRUE(found) << text << "\n" << slurp(snaps / (snap + ".txt"));
+    } else if (what == "size" || what == "pixel") {
+      std::string snap;
+      ls >> snap;
+      int w = 0, h = 0;
+      std::vector<uint32_t> rgb;
+      std::string perr;
+      ASSERT_TRUE(torve::read_png_rgb((snaps / (snap + ".png")).string(), &w, &h, &rgb, &perr))
+          << perr;
+      if (what == "size") {
+        int ww, hh;
+        ls >> ww >> hh;
+        EXPECT_EQ(w, ww);
+        EXPECT_EQ(h, hh);
+      } else {
+        int x, y;
+        std::string hex;
+        ls >> x >> y >> hex;
+        ASSERT_LT(x, w);
+        ASSERT_LT(y, h);
+        EXPECT_EQ(rgb[static_cast<size_t>(y) * w + x], std::stoul(hex, nullptr, 16))
+            << "pixel " << x << "," << y;
+      }
+    } else if (what == "same" || what == "differ") {
+      std::string a, b;
+      ls >> a >> b;
+      int wa, ha, wb, hb;
+      std::vector<uint32_t> ra, rb;
+      std::string perr;
+      ASSERT_TRUE(torve::read_png_rgb((snaps / (a + ".png")).string(), &wa, &ha, &ra, &perr));
+      ASSERT_TRUE(torve::read_png_rgb((snaps / (b + ".png")).string(), &wb, &hb, &rb, &perr));
+      if (what == "same") {
+        EXPECT_TRUE(ra == rb) << a << " and " << b << " differ";
+      } else {
+        EXPECT_FALSE(ra == rb) << a << " and " << b << " are the same";
+      }
+    } else if (what == "stderr") {
+      const std::string text = rest();
+      EXPECT_NE(err.find(text), std::string::npos) << err;
+    } else {
+      ADD_FAILURE() << "unknown check " << what;
+    }
+  }
+  if (!HasFailure()) fs::remove_all(work);
+}
+
+std::vector<std::string> all_cases() {
+  std::vector<std::string> names;
+  const fs::path dir = fs::path(TORVE_SOURCE_DIR) / "tests/screens/cases";
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.is_directory()) names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ScreenCase, ::testing::ValuesIn(all_cases()),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
