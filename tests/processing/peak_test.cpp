@@ -1,0 +1,363 @@
+// Bisector peak measurement: accuracy on synthetic lines, the search, the crossings, the
+// edge exit, the peak history and the plain and weighted means.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "processing/peak.hpp"
+
+namespace torve {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A display spectrum of nsp points with spacing dfft from a shape in point units.
+std::vector<float> sampled(int nsp, const std::function<double(double)>& shape) {
+  std::vector<float> s(nsp + 1, 0.0f);
+  for (int i = 1; i <= nsp; ++i) s[i] = static_cast<float>(shape(i));
+  return s;
+}
+
+double lorentz(double i, double centre, double hwhh, double height) {
+  const double d = (i - centre) / hwhh;
+  return height / (1 + d * d);
+}
+double gauss(double i, double centre, double sigma, double height) {
+  const double d = (i - centre) / sigma;
+  return height * std::exp(-0.5 * d * d);
+}
+
+constexpr int kNsp = 4096;
+constexpr double kDfft = 1.52587890625;  // kHz
+
+TEST(PeakFit, LineSymmetricAboutASamplePoint) {
+  const int centre = 2000;
+  for (double hwhh : {5.0, 9.0, 20.0}) {
+    const auto spec =
+        sampled(kNsp, [&](double i) { return lorentz(i, centre, hwhh, 350.0); });
+    PeakState ps;
+    // Start on the flank, a few points off the top.
+    const PeakResult r = PF(ps, spec, kNsp, kDfft, (centre + 3 - 1) * kDfft, 0.5f);
+    ASSERT_FALSE(r.edge);
+    EXPECT_EQ(r.ipk, centre);
+    EXPECT_FLOAT_EQ(r.HPK, 350.0f);
+    EXPECT_NEAR(r.FLINE / kDfft + 1.0, centre, 1e-4) << hwhh;
+    EXPECT_NEAR(r.F40 / kDfft + 1.0, centre, 1e-4) << hwhh;
+    EXPECT_LT(r.FERR, 1e-4 * kDfft);
+    EXPECT_NEAR(r.slope, 0.0, 1e-6);
+    // Half height of a Lorentzian at centre -+ hwhh, up to linear interpolation.
+    EXPECT_NEAR((r.FHHI - r.FHLO) / kDfft, 2 * hwhh, 0.05 * hwhh);
+  }
+}
+
+struct OffGridCase {
+  const char* shape;
+  double width;   // half width at half height (Lorentzian) or sigma (Gaussian), points
+  double offset;  // centre offset from a sample point
+};
+
+class PeakOffGrid : public ::testing::TestWithParam<OffGridCase> {};
+
+// A line at least 10 points wide at half height, centred between samples.
+TEST_P(PeakOffGrid, CentreWithinFivePercentOfASpacing) {
+  const OffGridCase& c = GetParam();
+  const double centre = 1500 + c.offset;
+  const bool lor = c.shape[0] == 'L';
+  const auto spec = sampled(kNsp, [&](double i) {
+    return lor ? lorentz(i, centre, c.width, 80.0) : gauss(i, centre, c.width, 80.0);
+  });
+  PeakState ps;
+  const PeakResult r = PF(ps, spec, kNsp, kDfft, (centre - 4) * kDfft, 0.5f);
+  ASSERT_FALSE(r.edge);
+  EXPECT_NEAR(r.FLINE / kDfft + 1.0, centre, 0.05) << c.shape << " " << c.width;
+  const double fwhh = lor ? 2 * c.width : 2.3548200450309493 * c.width;
+  EXPECT_NEAR((r.FHHI - r.FHLO) / kDfft, fwhh, 0.02 * fwhh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PeakOffGrid,
+                         ::testing::Values(OffGridCase{"Lorentz", 5.0, 0.5},
+                                           OffGridCase{"Lorentz", 5.0, 0.23},
+                                           OffGridCase{"Lorentz", 12.0, 0.71},
+                                           OffGridCase{"Gauss", 4.3, 0.5},
+                                           OffGridCase{"Gauss", 4.3, 0.37},
+                                           OffGridCase{"Gauss", 9.0, 0.86}));
+
+// A triangle: flanks straight between samples, so every crossing lies on the flank.
+TEST(PeakFit, CrossingsLieOnStraightFlanks) {
+  const double apex = 700.3, height = 100.0, slope = 2.0;  // per point
+  const auto spec = sampled(kNsp, [&](double i) {
+    return std::max(0.0, height - slope * std::fabs(i - apex));
+  });
+  PeakState ps;
+  const PeakResult r = PF(ps, spec, kNsp, kDfft, 690 * kDfft, 0.5f);
+  ASSERT_FALSE(r.edge);
+  const double h = r.HPK;  // the top sample, below the apex
+  EXPECT_EQ(r.ipk, 700);
+  for (int k = 1; k <= kNCut; ++k) {
+    const double lev = h - k * (h * 0.5) / 20;
+    EXPECT_NEAR(r.LEV[k], lev, 1e-4);
+    const double d = (height - r.LEV[k]) / slope;  // distance from the apex, points
+    EXPECT_NEAR(r.XLO[k] / kDfft + 1, apex - d, 2e-3) << k;
+    EXPECT_NEAR(r.XHI[k] / kDfft + 1, apex + d, 2e-3) << k;
+    EXPECT_NEAR(r.XMID[k] / kDfft + 1, apex, 2e-3) << k;
+  }
+  EXPECT_NEAR(r.FLINE / kDfft + 1, apex, 2e-3);
+  // With QCUT 0.5 the lowest cut is the half height.
+  EXPECT_NEAR(r.XLO[20], r.FHLO, 1e-3);
+  EXPECT_NEAR(r.XHI[20], r.FHHI, 1e-3);
+  EXPECT_EQ(r.crossings_missing, 0);
+}
+
+TEST(PeakFit, ErrorReflectsScatterOfTheBisector) {
+  // An asymmetric line (steeper on the right) has a tilted bisector; a noisy one a
+  // non-zero fit error. Reference: the same least-squares fit in plain double.
+  const auto spec = sampled(kNsp, [&](double i) {
+    const double d = i - 1200.4;
+    const double w = d < 0 ? 9.0 : 5.0;
+    return 60.0 / (1 + (d / w) * (d / w)) + 0.3 * std::sin(1.7 * i);
+  });
+  PeakState ps;
+  const PeakResult r = PF(ps, spec, kNsp, kDfft, 1195 * kDfft, 0.5f);
+  ASSERT_FALSE(r.edge);
+  double sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
+  for (int k = 1; k <= 20; ++k) {
+    const double y = r.LEV[k], x = r.XMID[k];
+    sx += x;
+    sy += y;
+    sxx += x * x;
+    sxy += x * y;
+    syy += y * y;
+  }
+  const double ym = sy / 20, xm = sx / 20;
+  const double lyy = syy - 20 * ym * ym, lxy = sxy - 20 * xm * ym, lxx = sxx - 20 * xm * xm;
+  const double b = lxy / lyy;
+  const double top = xm + b * (r.HPK - ym);  // x at the peak height
+  EXPECT_NEAR(r.slope, b, 1e-6 * std::fabs(b) + 1e-9);
+  EXPECT_NEAR(r.FLINE, top, 1e-3);
+  EXPECT_NEAR(r.F40, top - 0.6 * r.HPK * b, 1e-3);
+  EXPECT_GT(r.slope, 0.0);  // wider on the left: the bisector moves left going down
+  // Intercept error at the top: sqrt(sum dy^2 * var(b) / 20) with dy from the top.
+  double s_dy2 = 0;
+  for (int k = 1; k <= 20; ++k) s_dy2 += (r.LEV[k] - r.HPK) * (r.LEV[k] - r.HPK);
+  const double var_b = (lxx / lyy - b * b) / 18;
+  EXPECT_NEAR(r.FERR, std::sqrt(s_dy2 * var_b / 20), 1e-3 * std::sqrt(s_dy2 * var_b / 20));
+  EXPECT_GT(r.FERR, 0.0f);
+}
+
+TEST(PeakSearch, ClimbsFromTheFlankAndStaysOnAPlateau) {
+  std::vector<float> s(101, 1.0f);
+  for (int i = 40; i <= 60; ++i) s[i] = 10.0f - std::fabs(i - 50.0f) * 0.4f;
+  s[50] = s[51] = s[52] = 12.0f;  // flat top
+  PeakState ps;
+  EXPECT_EQ(PF(ps, s, 100, 1.0, 42.0, 0.5f).ipk, 50);  // climbs right to the first top point
+  EXPECT_EQ(PF(ps, s, 100, 1.0, 58.0, 0.5f).ipk, 52);  // climbs left
+  for (int start : {50, 51, 52}) EXPECT_EQ(PF(ps, s, 100, 1.0, start - 1.0, 0.5f).ipk, start);
+}
+
+TEST(PeakSearch, EdgeExitReportsTheWholeSpectrumWidth) {
+  const int nsp = 500;
+  const double dfft = 3.0;
+  const auto rising = sampled(nsp, [](double i) { return i; });
+  PeakState ps;
+  struct Case {
+    double f0;
+    int reached;
+  };
+  for (const Case c : {Case{0.0, 1}, Case{100.0, nsp - 1}, Case{1e9, nsp}, Case{-50.0, 1}}) {
+    const PeakResult r = PF(ps, rising, nsp, dfft, c.f0, 0.5f);
+    EXPECT_TRUE(r.edge) << c.f0;
+    EXPECT_EQ(r.ipk, c.reached);
+    EXPECT_FLOAT_EQ(r.FLINE, static_cast<float>((c.reached - 1) * dfft));
+    EXPECT_FLOAT_EQ(r.FERR, static_cast<float>((nsp - 1) * dfft));
+    EXPECT_EQ(r.HPK, rising[c.reached]);
+  }
+}
+
+TEST(PeakHistory, EdgeExitAfterAGoodMeasurementShowsNothingOld) {
+  auto fs = std::make_unique<FftState>();
+  auto ds = std::make_unique<DisplaySpectrum>();
+  fs->NSP = kNsp;
+  fs->DFFT = kDfft;
+  for (int i = 1; i <= kNsp; ++i) ds->SPEC[i] = static_cast<float>(lorentz(i, 2000.3, 6, 50));
+  PeakState ps;
+  const PeakResult good = measure_peak(ps, *ds, *fs, 1998 * kDfft, 9000.0);
+  ASSERT_FALSE(good.edge);
+  EXPECT_TRUE(peak_construction(good, 1.0, 1.0, 60.0).drawn);
+
+  const PeakResult bad = measure_peak(ps, *ds, *fs, 0.0, 9000.0);
+  EXPECT_TRUE(bad.edge);
+  EXPECT_EQ(bad.F40, 0.0f);
+  EXPECT_EQ(bad.FHLO, 0.0f);
+  EXPECT_EQ(bad.FHHI, 0.0f);
+  for (int k = 1; k <= kNCut; ++k) EXPECT_EQ(bad.XMID[k], 0.0f);
+  const PeakConstruction c = peak_construction(bad, 1.0, 1.0, 60.0);
+  EXPECT_FALSE(c.drawn);
+  EXPECT_EQ(c.n_ellipses, 0);
+  EXPECT_TRUE(ps.last.unusable);
+  EXPECT_EQ(ps.prev.pos, good.FLINE);
+  EXPECT_TRUE(mean_of_last_two(ps, false).uses_unusable);
+}
+
+TEST(PeakHistory, MeasureShiftsAndMarkerShiftsPositionsOnly) {
+  auto fs = std::make_unique<FftState>();
+  auto ds = std::make_unique<DisplaySpectrum>();
+  fs->NSP = kNsp;
+  fs->DFFT = kDfft;
+  for (int i = 1; i <= kNsp; ++i)
+    ds->SPEC[i] = static_cast<float>(lorentz(i, 1000, 6, 40) + lorentz(i, 1100, 6, 90));
+  const double fpump = 12345.678;
+  PeakState ps;
+  const PeakResult a = measure_peak(ps, *ds, *fs, 995 * kDfft, fpump);
+  const PeakResult b = measure_peak(ps, *ds, *fs, 1103 * kDfft, fpump);
+  EXPECT_EQ(ps.prev.pos, a.FLINE);
+  EXPECT_EQ(ps.prev.height, a.HPK);
+  EXPECT_EQ(ps.last.pos, b.FLINE);
+  EXPECT_EQ(ps.last.height, b.HPK);
+  EXPECT_DOUBLE_EQ(ps.last.fabs, fpump + b.FLINE / 1000.0f);
+
+  PeakMean m = mean_of_last_two(ps, false);
+  EXPECT_NEAR(m.xbar, (double(a.FLINE) + b.FLINE) / 2, 1e-3);
+  EXPECT_NEAR(m.fbar, fpump + (double(a.FLINE) + b.FLINE) / 2000, 1e-6);  // 1 Hz
+  EXPECT_NEAR(m.split, std::fabs(double(a.FLINE) - b.FLINE) / 1000, 1e-12);
+  EXPECT_NEAR(m.split, 100 * kDfft / 1000, 1e-4);
+
+  // Weighted by sqrt of the heights (amplitudes in power mode).
+  m = mean_of_last_two(ps, true);
+  const double wa = std::sqrt(double(a.HPK)), wb = std::sqrt(double(b.HPK));
+  EXPECT_NEAR(m.xbar, (a.FLINE * wa + b.FLINE * wb) / (wa + wb), 1e-3);
+  EXPECT_NEAR(m.split, 100 * kDfft / 1000, 1e-4);  // splitting stays unweighted
+  EXPECT_FALSE(m.weights_zero);
+
+  // Key 9: positions shift, heights stay.
+  const double xmark = 1234.56789;
+  const float x = set_line_from_marker(ps, xmark, fpump);
+  EXPECT_EQ(x, static_cast<float>(xmark));
+  EXPECT_EQ(ps.prev.pos, b.FLINE);
+  EXPECT_EQ(ps.last.pos, x);
+  EXPECT_EQ(ps.prev.height, a.HPK);
+  EXPECT_EQ(ps.last.height, b.HPK);
+  m = mean_of_last_two(ps, false);
+  EXPECT_NEAR(m.xbar, (double(b.FLINE) + x) / 2, 1e-3);
+}
+
+TEST(PeakHistory, WeightedMeanBeforeAnyMeasurementIsThePlainMean) {
+  PeakState ps;
+  set_line_from_marker(ps, 29000.0, 8000.0);
+  set_line_from_marker(ps, 31000.0, 8000.0);
+  const PeakMean m = mean_of_last_two(ps, true);
+  EXPECT_TRUE(m.weights_zero);
+  EXPECT_FLOAT_EQ(m.xbar, 30000.0f);
+  EXPECT_NEAR(m.fbar, 8030.0, 1e-9);
+  EXPECT_TRUE(std::isfinite(m.xbar));
+}
+
+TEST(PeakCutoff, AnswersOfTheCutoffDialog) {
+  struct Case {
+    const char* line;
+    bool ok;
+    float q;
+  };
+  const Case cases[] = {{"0.3", true, 0.3f},     {"  .75", true, 0.75f}, {"3000", true, 0.3f},
+                        {"1.0", false, 0},       {"1.", false, 0},       {"0", false, 0},
+                        {"", false, 0},          {"-0.2", false, 0},     {"abc", false, 0},
+                        {"0.2    99", true, 0.2f}};  // only the field of 7 is read
+  for (const Case& c : cases) {
+    float q = 0.5f;
+    EXPECT_EQ(read_qcut_answer(c.line, &q), c.ok) << c.line;
+    EXPECT_FLOAT_EQ(q, c.ok ? c.q : 0.5f) << c.line;
+  }
+}
+
+TEST(PeakRows, Layouts) {
+  PeakResult r;
+  r.FLINE = 30123.4f;
+  r.FERR = 0.0123f;
+  r.HPK = 1234.5f;
+  r.FHLO = 30100.0f;
+  r.FHHI = 30150.25f;
+  // F7.1 "kHz <-" "peak" "-> " F10.4 "   f=" F10.4 "  (Er.fit=" F6.1 ")     Y:" F11.2
+  EXPECT_EQ(peak_row1(r, 12000.0),
+            "30123.4kHz <-peak->     0.1234   f=12000.1234  (Er.fit=  12.3)     Y:    1234.50");
+  EXPECT_EQ(fwhh_row2(r), std::string(64, ' ') + "FWHH:      50.25");
+  EXPECT_EQ(marker_row1(29500.0f, 12000.0),
+            "29500.0kHz <-peak->    -0.5000   f=11999.5000");
+  EXPECT_EQ(pump_field(12000.0), "pump=12000.0000");
+  PeakMean m;
+  m.xbar = 30000.0f;
+  m.fbar = 12030.0;
+  m.split = 0.06;
+  EXPECT_EQ(mean_row1(m), "30000.0kHz <-mean->     0.0000   f=12000.0000   splitting 0.0600 MHz");
+}
+
+// --- Doublet on a power spectrum computed independently -----------------------------------
+
+// Power spectrum of a record as the FFT engine forms it for n = 4: the record less its last
+// value, zero-filled to 16 times its length, weighted by the rising half of the triangular
+// window, transformed with exp(+i...), upper half folded onto the lower; plain double DFT,
+// evaluated only at points jlo..jhi (zero elsewhere).
+std::vector<float> reference_power(const std::vector<double>& rec, int jlo, int jhi, int* nsp) {
+  const int nfill = static_cast<int>(rec.size());  // a power of two
+  const int total = 16 * nfill;
+  const int m = total / 2;
+  *nsp = m;
+  double energy = 0;
+  for (int j = 1; j <= 2 * m; ++j) {
+    const double w = 1.0 - std::fabs(double(j - 1 - m) / m);
+    energy += w * w;
+  }
+  std::vector<double> y(nfill);
+  for (int j = 0; j < nfill; ++j) y[j] = (rec[j] - rec[nfill - 1]) * (double(j) / m);
+  std::vector<float> pwr(m + 1, 0.0f);
+  for (int jj = jlo; jj <= jhi; ++jj) {
+    std::complex<double> c = 0;
+    const double step = 2 * kPi * (jj - 1) / total;
+    for (int j = 0; j < nfill; ++j) c += y[j] * std::polar(1.0, step * j);
+    pwr[jj] = static_cast<float>(2 * std::norm(c) / (4.0 * m * energy));
+  }
+  return pwr;
+}
+
+TEST(PeakDoublet, MeanOfBothComponentsGivesTheCentre) {
+  const int npts = 4096;
+  const double xstep = 10e-9;
+  const double centre_khz = 31234.56, split_khz = 60.0, tau = 12e-6;
+  std::vector<double> rec(npts);
+  for (int i = 0; i < npts; ++i) {
+    const double t = i * xstep;
+    const double v = 20000.0 * std::exp(-t / tau) *
+                     (std::cos(2 * kPi * (centre_khz - split_khz / 2) * 1e3 * t) +
+                      std::cos(2 * kPi * (centre_khz + split_khz / 2) * 1e3 * t));
+    rec[i] = std::trunc(v);  // integer samples, as stored
+  }
+  const double dfft = 1.0 / (xstep * 16 * npts) / 1000.0;
+  const int jc = static_cast<int>(centre_khz / dfft) + 1;
+  int nsp = 0;
+  const std::vector<float> pwr = reference_power(rec, jc - 200, jc + 200, &nsp);
+
+  auto fs = std::make_unique<FftState>();
+  fs->NSP = nsp;
+  fs->DFFT = dfft;
+  std::copy(pwr.begin(), pwr.end(), fs->PWR.begin());
+  auto ds = std::make_unique<DisplaySpectrum>();
+  ds->BLANK = -1;
+  PPSET(*ds, *fs, 0.0, 50000.0, 1);
+
+  PeakState ps;
+  const PeakResult lo = measure_peak(ps, *ds, *fs, centre_khz - split_khz / 2, 8000.0);
+  const PeakResult hi = measure_peak(ps, *ds, *fs, centre_khz + split_khz / 2, 8000.0);
+  ASSERT_FALSE(lo.edge);
+  ASSERT_FALSE(hi.edge);
+  EXPECT_NE(lo.ipk, hi.ipk);
+  const PeakMean m = mean_of_last_two(ps, false);
+  EXPECT_NEAR(m.xbar, centre_khz, 0.5);
+  EXPECT_NEAR(m.split * 1000, split_khz, 10.0);
+  const PeakMean mw = mean_of_last_two(ps, true);
+  EXPECT_NEAR(mw.xbar, centre_khz, 0.5);
+}
+
+}  // namespace
+}  // namespace torve
