@@ -205,30 +205,41 @@ void Canvas::line_to_w(double x, double y) {
     raster_line(std::lround(fx0), std::lround(fy0), std::lround(fx1), std::lround(fy1), 0);
     return;
   }
-  // Far end points: clip the segment (Liang-Barsky) to a box a little larger than the
-  // clipping rectangle, keeping the pattern phase of the original start.
+  // Far end points: clip the segment (Cohen-Sutherland) to a box a little larger than
+  // the clipping rectangle. A clipped end is put exactly on the box edge and its other
+  // coordinate interpolated, so lines along an axis stay exact at any distance. The
+  // pattern keeps the phase of the original start.
   const double bx1 = cx1_ - 2.0, bx2 = cx2_ + 2.0, by1 = cy1_ - 2.0, by2 = cy2_ + 2.0;
-  const double ddx = fx1 - fx0, ddy = fy1 - fy0;
-  double t0 = 0, t1 = 1;
-  auto edge = [&](double p, double q) {
-    if (p == 0) return q >= 0;
-    double r = q / p;
-    if (p < 0) {
-      if (r > t1) return false;
-      t0 = std::max(t0, r);
-    } else {
-      if (r < t0) return false;
-      t1 = std::min(t1, r);
-    }
-    return true;
+  auto code = [&](double x, double y) {
+    return (x < bx1 ? 1 : x > bx2 ? 2 : 0) | (y < by1 ? 4 : y > by2 ? 8 : 0);
   };
-  if (!edge(-ddx, fx0 - bx1) || !edge(ddx, bx2 - fx0) || !edge(-ddy, fy0 - by1) ||
-      !edge(ddy, by2 - fy0))
-    return;
-  const double sx0 = fx0 + t0 * ddx, sy0 = fy0 + t0 * ddy;
-  const double sx1 = fx0 + t1 * ddx, sy1 = fy0 + t1 * ddy;
+  double sx0 = fx0, sy0 = fy0, sx1 = fx1, sy1 = fy1;
+  int c0 = code(sx0, sy0), c1 = code(sx1, sy1);
+  for (int pass = 0; pass < 8 && (c0 | c1); ++pass) {
+    if (c0 & c1) return;  // wholly on the outside of one edge
+    const bool first = c0 != 0;
+    const int c = first ? c0 : c1;
+    double x, y;
+    if (c & 1 || c & 2) {
+      x = c & 1 ? bx1 : bx2;
+      y = sy0 + (sy1 - sy0) * ((x - sx0) / (sx1 - sx0));
+    } else {
+      y = c & 4 ? by1 : by2;
+      x = sx0 + (sx1 - sx0) * ((y - sy0) / (sy1 - sy0));
+    }
+    if (first) {
+      sx0 = x;
+      sy0 = y;
+      c0 = code(x, y);
+    } else {
+      sx1 = x;
+      sy1 = y;
+      c1 = code(x, y);
+    }
+  }
+  if (c0 | c1) return;
   const double along =
-      std::fabs(ddx) >= std::fabs(ddy) ? std::fabs(sx0 - fx0) : std::fabs(sy0 - fy0);
+      std::fabs(fx1 - fx0) >= std::fabs(fy1 - fy0) ? std::fabs(sx0 - fx0) : std::fabs(sy0 - fy0);
   const int64_t phase = static_cast<int64_t>(std::fmod(std::round(along), 16.0));
   raster_line(std::lround(sx0), std::lround(sy0), std::lround(sx1), std::lround(sy1), phase);
 }
