@@ -494,7 +494,7 @@ bool Display::pick_file(std::string* path) {
       const PickerEntry& e = entries[top + i];
       const bool hi = top + i == sel;
       line(kFirstRow + i, hi ? 15 : (e.is_dir ? 1 : 0), hi ? 1 : 7,
-           "  " + e.name + (e.is_dir ? "/" : ""));
+           "  " + e.name + (e.is_dir && e.name != ".." ? "/" : ""));
     }
     if (!message.empty()) {
       line(kNRows, 15, 12, message);
