@@ -52,8 +52,8 @@ void print_question(Console& con, int32_t NPTS, int32_t NTAU) {
 
 }  // namespace
 
-DecayAnswer decay_dialog(Console& con, const std::function<void()>& clear_text,
-                         int32_t* IWORK, const int32_t* IWORK0, int32_t NPTS, int32_t& NTAU) {
+DecayAnswer decay_dialog(Console& con, const std::function<void()>& clear_text, int32_t* IWORK,
+                         const int32_t* IWORK0, int32_t NPTS, int32_t& NTAU) {
   for (;;) {
     if (clear_text) clear_text();
     print_question(con, NPTS, NTAU);

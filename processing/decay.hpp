@@ -43,13 +43,13 @@ enum class DecayAnswer {
 //   <= -11, >= 11  NTAU = v
 //   1 .. 10 or an unreadable answer: the question is asked again.
 // Every non-zero answer weights IWORK at once (compounding an earlier weighting).
-DecayAnswer decay_dialog(Console& con, const std::function<void()>& clear_text,
-                         int32_t* IWORK, const int32_t* IWORK0, int32_t NPTS, int32_t& NTAU);
+DecayAnswer decay_dialog(Console& con, const std::function<void()>& clear_text, int32_t* IWORK,
+                         const int32_t* IWORK0, int32_t NPTS, int32_t& NTAU);
 // The same on the current record of the store.
 inline DecayAnswer decay_dialog(Console& con, const std::function<void()>& clear_text,
                                 SpectrumStore& st, int32_t& NTAU) {
-  return decay_dialog(con, clear_text, st.IWORK.data(), st.IWORK0.data(),
-                      std::min(st.NPTS, MAXPTS), NTAU);
+  return decay_dialog(con, clear_text, st.IWORK.data(), st.IWORK0.data(), std::min(st.NPTS, MAXPTS),
+                      NTAU);
 }
 
 }  // namespace torve

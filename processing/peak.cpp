@@ -29,9 +29,7 @@ float left_crossing(const std::vector<float>& s, int m, float lev) {
 float index_khz(float u, double DFFT) { return static_cast<float>((u - 1.0f) * DFFT); }
 
 // Absolute frequency plus 30 MHz of an IF position held in single precision.
-double absolute_of(float pos, double FPUMP) {
-  return FPUMP + static_cast<double>(pos / 1000.0f);
-}
+double absolute_of(float pos, double FPUMP) { return FPUMP + static_cast<double>(pos / 1000.0f); }
 
 }  // namespace
 
@@ -154,8 +152,8 @@ PeakResult PF(PeakState& ps, const std::vector<float>& SPEC, int NSP, double DFF
   return r;
 }
 
-PeakResult measure_peak(PeakState& ps, const DisplaySpectrum& ds, const FftState& fs,
-                        double XMARK, double FPUMP) {
+PeakResult measure_peak(PeakState& ps, const DisplaySpectrum& ds, const FftState& fs, double XMARK,
+                        double FPUMP) {
   ps.prev = ps.last;
   PeakResult r = PF(ps, ds.SPEC, fs.NSP, fs.DFFT, XMARK, ps.QCUT);
   ps.last.height = r.HPK;
@@ -245,9 +243,9 @@ PeakConstruction peak_construction(const PeakResult& r, double dx, double dy, do
 std::string peak_row1(const PeakResult& r, double FPUMP) {
   const float off = r.FLINE / 1000.0f - 30.0f;
   const double f = absolute_of(r.FLINE, FPUMP) - 30.0;
-  return fmt::F(r.FLINE, 7, 1) + "kHz <-" + "peak" + "-> " + fmt::F(off, 10, 4) + "   f=" +
-         fmt::F(f, 10, 4) + "  (Er.fit=" + fmt::F(r.FERR * 1000.0f, 6, 1) + ")     Y:" +
-         fmt::F(r.HPK, 11, 2);
+  return fmt::F(r.FLINE, 7, 1) + "kHz <-" + "peak" + "-> " + fmt::F(off, 10, 4) +
+         "   f=" + fmt::F(f, 10, 4) + "  (Er.fit=" + fmt::F(r.FERR * 1000.0f, 6, 1) +
+         ")     Y:" + fmt::F(r.HPK, 11, 2);
 }
 
 std::string fwhh_row2(const PeakResult& r) {
@@ -257,16 +255,16 @@ std::string fwhh_row2(const PeakResult& r) {
 std::string marker_row1(float pos, double FPUMP) {
   const float off = pos / 1000.0f - 30.0f;
   const double f = absolute_of(pos, FPUMP) - 30.0;
-  return fmt::F(pos, 7, 1) + "kHz <-" + "peak" + "-> " + fmt::F(off, 10, 4) + "   f=" +
-         fmt::F(f, 10, 4);
+  return fmt::F(pos, 7, 1) + "kHz <-" + "peak" + "-> " + fmt::F(off, 10, 4) +
+         "   f=" + fmt::F(f, 10, 4);
 }
 
 std::string pump_field(double FPUMP) { return "pump=" + fmt::F(FPUMP, 10, 4); }
 
 std::string mean_row1(const PeakMean& m) {
   const float off = m.xbar / 1000.0f - 30.0f;
-  return fmt::F(m.xbar, 7, 1) + "kHz <-" + "mean" + "-> " + fmt::F(off, 10, 4) + "   f=" +
-         fmt::F(m.fbar - 30.0, 10, 4) + "   splitting" + fmt::F(m.split, 7, 4) + " MHz";
+  return fmt::F(m.xbar, 7, 1) + "kHz <-" + "mean" + "-> " + fmt::F(off, 10, 4) +
+         "   f=" + fmt::F(m.fbar - 30.0, 10, 4) + "   splitting" + fmt::F(m.split, 7, 4) + " MHz";
 }
 
 }  // namespace torve

@@ -29,9 +29,9 @@ constexpr int kNCut = 20;  // cut heights per measurement
 
 // One slot of the peak history.
 struct PeakSlot {
-  double pos = 0;     // position on the IF axis, kHz
-  double fabs = 0;    // FPUMP + pos/1000: absolute frequency plus 30, MHz
-  float height = 0;   // peak height in display units
+  double pos = 0;         // position on the IF axis, kHz
+  double fabs = 0;        // FPUMP + pos/1000: absolute frequency plus 30, MHz
+  float height = 0;       // peak height in display units
   bool unusable = false;  // edge exit or flat peak: error is the whole spectrum width
 };
 
@@ -55,13 +55,13 @@ struct PeakResult {
   bool flat = false;
   int crossings_missing = 0;  // crossings not found on a flank (kept from before)
   int ipk = 0;                // index of the top, or of the point where the search stopped
-  float HPK = 0;    // peak height
-  float FLINE = 0;  // line frequency, kHz: the bisector extrapolated to the top
-  float FERR = 0;   // standard error of FLINE, kHz
-  float F40 = 0;    // bisector at 40 % of the peak height, kHz
-  float FHLO = 0;   // left half-height position, kHz
-  float FHHI = 0;   // right half-height position, kHz
-  double slope = 0; // fitted bisector slope b, kHz per display unit
+  float HPK = 0;              // peak height
+  float FLINE = 0;            // line frequency, kHz: the bisector extrapolated to the top
+  float FERR = 0;             // standard error of FLINE, kHz
+  float F40 = 0;              // bisector at 40 % of the peak height, kHz
+  float FHLO = 0;             // left half-height position, kHz
+  float FHHI = 0;             // right half-height position, kHz
+  double slope = 0;           // fitted bisector slope b, kHz per display unit
   // Copies of the working arrays after this run, for the drawing (1-based).
   std::array<float, kNCut + 1> LEV{}, XLO{}, XHI{}, XMID{};
 };
@@ -74,8 +74,8 @@ PeakResult PF(PeakState& ps, const std::vector<float>& SPEC, int NSP, double DFF
 
 // Key O: shifts the history (previous <- last), runs PF at the marker with ps.QCUT and
 // stores the result as the last peak (an edge exit is stored flagged as such).
-PeakResult measure_peak(PeakState& ps, const DisplaySpectrum& ds, const FftState& fs,
-                        double XMARK, double FPUMP);
+PeakResult measure_peak(PeakState& ps, const DisplaySpectrum& ds, const FftState& fs, double XMARK,
+                        double FPUMP);
 
 // Key 9: the marker taken as a line frequency. Shifts the positions only (heights stay as
 // they are); the last position becomes XMARK held in single precision, which is returned.
@@ -83,9 +83,9 @@ float set_line_from_marker(PeakState& ps, double XMARK, double FPUMP);
 
 // Mean of the last two peaks: plain, or weighted by sqrt(height).
 struct PeakMean {
-  float xbar = 0;      // mean position, kHz (single precision)
-  double fbar = 0;     // mean absolute frequency plus 30, MHz
-  double split = 0;    // |x_prev - x_last| / 1000, MHz (unweighted in both cases)
+  float xbar = 0;    // mean position, kHz (single precision)
+  double fbar = 0;   // mean absolute frequency plus 30, MHz
+  double split = 0;  // |x_prev - x_last| / 1000, MHz (unweighted in both cases)
   bool weighted = false;
   // Weighted mean asked for with both heights 0 (nothing measured yet): the plain mean.
   bool weights_zero = false;

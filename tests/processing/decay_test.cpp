@@ -1,5 +1,7 @@
 // Decay-rate modification: the weights against a plain double computation, the exponent
 // limit, saturation, compounding, and the answers of the "n.tau" dialog.
+#include "processing/decay.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "processing/decay.hpp"
 #include "support/recording_console.hpp"
 
 namespace torve {
@@ -112,9 +113,8 @@ TEST_P(DecayDialogTest, Answers) {
   for (const std::string& a : c.answers) con.answers.push_back(a);
   int clears = 0;
   int32_t ntau = c.ntau_before;
-  const DecayAnswer got =
-      decay_dialog(con, [&] { ++clears; }, rec.iwork.data(), rec.iwork0.data(), Record::kNpts,
-                   ntau);
+  const DecayAnswer got = decay_dialog(
+      con, [&] { ++clears; }, rec.iwork.data(), rec.iwork0.data(), Record::kNpts, ntau);
   EXPECT_EQ(con.reads, static_cast<int>(c.answers.size()));
   EXPECT_EQ(clears, con.reads);
   EXPECT_EQ(ntau, c.ntau_after);
@@ -134,10 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{{""}, 50, 0, true},  // an empty line reads as 0
                       AnswerCase{{"-1"}, 0, -1200, false},
                       AnswerCase{{"-7"}, 0, -171, false},  // 1200 / -7 toward zero
-                      AnswerCase{{"-10"}, 0, -120, false},
-                      AnswerCase{{"-11"}, 0, -11, false},
-                      AnswerCase{{"   11"}, 0, 11, false},
-                      AnswerCase{{"2500"}, 0, 2500, false},
+                      AnswerCase{{"-10"}, 0, -120, false}, AnswerCase{{"-11"}, 0, -11, false},
+                      AnswerCase{{"   11"}, 0, 11, false}, AnswerCase{{"2500"}, 0, 2500, false},
                       AnswerCase{{"1", "10", "abc", "5x", "-400"}, 0, -400, false},
                       AnswerCase{{"-3000123"}, 0, -3000, false}));  // field of 5: "-3000"
 

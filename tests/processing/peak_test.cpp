@@ -1,5 +1,7 @@
 // Bisector peak measurement: accuracy on synthetic lines, the search, the crossings, the
 // edge exit, the peak history and the plain and weighted means.
+#include "processing/peak.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,8 +9,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include "processing/peak.hpp"
 
 namespace torve {
 namespace {
@@ -37,8 +37,7 @@ constexpr double kDfft = 1.52587890625;  // kHz
 TEST(PeakFit, LineSymmetricAboutASamplePoint) {
   const int centre = 2000;
   for (double hwhh : {5.0, 9.0, 20.0}) {
-    const auto spec =
-        sampled(kNsp, [&](double i) { return lorentz(i, centre, hwhh, 350.0); });
+    const auto spec = sampled(kNsp, [&](double i) { return lorentz(i, centre, hwhh, 350.0); });
     PeakState ps;
     // Start on the flank, a few points off the top.
     const PeakResult r = PF(ps, spec, kNsp, kDfft, (centre + 3 - 1) * kDfft, 0.5f);
@@ -78,20 +77,17 @@ TEST_P(PeakOffGrid, CentreWithinFivePercentOfASpacing) {
   EXPECT_NEAR((r.FHHI - r.FHLO) / kDfft, fwhh, 0.02 * fwhh);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PeakOffGrid,
-                         ::testing::Values(OffGridCase{"Lorentz", 5.0, 0.5},
-                                           OffGridCase{"Lorentz", 5.0, 0.23},
-                                           OffGridCase{"Lorentz", 12.0, 0.71},
-                                           OffGridCase{"Gauss", 4.3, 0.5},
-                                           OffGridCase{"Gauss", 4.3, 0.37},
-                                           OffGridCase{"Gauss", 9.0, 0.86}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, PeakOffGrid,
+    ::testing::Values(OffGridCase{"Lorentz", 5.0, 0.5}, OffGridCase{"Lorentz", 5.0, 0.23},
+                      OffGridCase{"Lorentz", 12.0, 0.71}, OffGridCase{"Gauss", 4.3, 0.5},
+                      OffGridCase{"Gauss", 4.3, 0.37}, OffGridCase{"Gauss", 9.0, 0.86}));
 
 // A triangle: flanks straight between samples, so every crossing lies on the flank.
 TEST(PeakFit, CrossingsLieOnStraightFlanks) {
   const double apex = 700.3, height = 100.0, slope = 2.0;  // per point
-  const auto spec = sampled(kNsp, [&](double i) {
-    return std::max(0.0, height - slope * std::fabs(i - apex));
-  });
+  const auto spec =
+      sampled(kNsp, [&](double i) { return std::max(0.0, height - slope * std::fabs(i - apex)); });
   PeakState ps;
   const PeakResult r = PF(ps, spec, kNsp, kDfft, 690 * kDfft, 0.5f);
   ASSERT_FALSE(r.edge);
@@ -261,9 +257,9 @@ TEST(PeakCutoff, AnswersOfTheCutoffDialog) {
     bool ok;
     float q;
   };
-  const Case cases[] = {{"0.3", true, 0.3f},     {"  .75", true, 0.75f}, {"3000", true, 0.3f},
-                        {"1.0", false, 0},       {"1.", false, 0},       {"0", false, 0},
-                        {"", false, 0},          {"-0.2", false, 0},     {"abc", false, 0},
+  const Case cases[] = {{"0.3", true, 0.3f},      {"  .75", true, 0.75f}, {"3000", true, 0.3f},
+                        {"1.0", false, 0},        {"1.", false, 0},       {"0", false, 0},
+                        {"", false, 0},           {"-0.2", false, 0},     {"abc", false, 0},
                         {"0.2    99", true, 0.2f}};  // only the field of 7 is read
   for (const Case& c : cases) {
     float q = 0.5f;
@@ -283,8 +279,7 @@ TEST(PeakRows, Layouts) {
   EXPECT_EQ(peak_row1(r, 12000.0),
             "30123.4kHz <-peak->     0.1234   f=12000.1234  (Er.fit=  12.3)     Y:    1234.50");
   EXPECT_EQ(fwhh_row2(r), std::string(64, ' ') + "FWHH:      50.25");
-  EXPECT_EQ(marker_row1(29500.0f, 12000.0),
-            "29500.0kHz <-peak->    -0.5000   f=11999.5000");
+  EXPECT_EQ(marker_row1(29500.0f, 12000.0), "29500.0kHz <-peak->    -0.5000   f=11999.5000");
   EXPECT_EQ(pump_field(12000.0), "pump=12000.0000");
   PeakMean m;
   m.xbar = 30000.0f;

@@ -25,8 +25,8 @@ std::unique_ptr<FftState> flat_power(int nsp, float value, double dfft) {
 struct BlankCase {
   int nsp;
   int mode;
-  int zero_to;               // SPEC(1..zero_to) = 0
-  int half;                  // half-width of each spurious band
+  int zero_to;  // SPEC(1..zero_to) = 0
+  int half;     // half-width of each spurious band
   std::array<int, 5> centre;
 };
 
