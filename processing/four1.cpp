@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace torve {
@@ -44,8 +45,8 @@ const Twiddles& twiddles(int isign) {
 // One butterfly, the operations in the order of the reference loop.
 #define TORVE_BUTTERFLY(ri, ii, rj, ij, c, s) \
   do {                                        \
-    const float tr = (c) * (rj) - (s) * (ij); \
-    const float ti = (c) * (ij) + (s) * (rj); \
+    const auto tr = (c) * (rj) - (s) * (ij);  \
+    const auto ti = (c) * (ij) + (s) * (rj);  \
     (rj) = (ri)-tr;                           \
     (ij) = (ii)-ti;                           \
     (ri) = (ri) + tr;                         \
@@ -64,37 +65,188 @@ __attribute__((always_inline)) inline void small_stage(float* __restrict re, flo
   }
 }
 
-// Wide stages: independent butterflies of one group side by side, vectorised over k.
-__attribute__((always_inline)) inline void wide_group(float* __restrict ri, float* __restrict ii,
-                                                      float* __restrict rj, float* __restrict ij,
-                                                      int h, const float* __restrict c,
+// One stage of half-length h on all groups, vectorised over the butterflies of a group.
+__attribute__((always_inline)) inline void wide_stage(float* __restrict re, float* __restrict im,
+                                                      int K, int h, const float* __restrict c,
                                                       const float* __restrict s) {
-  for (int k = 0; k < h; ++k) {
-    TORVE_BUTTERFLY(ri[k], ii[k], rj[k], ij[k], c[k], s[k]);
-  }
-}
-
-__attribute__((always_inline)) inline void run_stages(float* __restrict re, float* __restrict im,
-                                                      int K, const float* __restrict c,
-                                                      const float* __restrict s) {
-  int h = 1;
-  if (h < K) small_stage<1>(re, im, K, c + 1, s + 1), h = 2;
-  if (h < K) small_stage<2>(re, im, K, c + 2, s + 2), h = 4;
-  if (h < K) small_stage<4>(re, im, K, c + 4, s + 4), h = 8;
-  for (; h < K; h *= 2) {
-    for (int g = 0; g < K; g += 2 * h) {
-      wide_group(re + g, im + g, re + g + h, im + g + h, h, c + h, s + h);
+  for (int g = 0; g < K; g += 2 * h) {
+    float* __restrict r0 = re + g;
+    float* __restrict i0 = im + g;
+    float* __restrict r1 = re + g + h;
+    float* __restrict i1 = im + g + h;
+#pragma GCC ivdep
+    for (int k = 0; k < h; ++k) {
+      TORVE_BUTTERFLY(r0[k], i0[k], r1[k], i1[k], c[k], s[k]);
     }
   }
 }
 
-__attribute__((target("avx2"))) void run_stages_avx2(float* re, float* im, int K, const float* c,
-                                                     const float* s) {
-  run_stages(re, im, K, c, s);
+// Two consecutive stages (h and 2h) in one pass over the data: each group of 4h entries
+// gets its stage-h butterflies and then its stage-2h butterflies while in registers.
+__attribute__((always_inline)) inline void wide_stage_pair(
+    float* __restrict re, float* __restrict im, int K, int h, const float* __restrict c1,
+    const float* __restrict s1, const float* __restrict c2, const float* __restrict s2) {
+  for (int g = 0; g < K; g += 4 * h) {
+    float* __restrict r0 = re + g;
+    float* __restrict i0 = im + g;
+    float* __restrict r1 = re + g + h;
+    float* __restrict i1 = im + g + h;
+    float* __restrict r2 = re + g + 2 * h;
+    float* __restrict i2 = im + g + 2 * h;
+    float* __restrict r3 = re + g + 3 * h;
+    float* __restrict i3 = im + g + 3 * h;
+#pragma GCC ivdep
+    for (int k = 0; k < h; ++k) {
+      float xr0 = r0[k], xi0 = i0[k], xr1 = r1[k], xi1 = i1[k];
+      float xr2 = r2[k], xi2 = i2[k], xr3 = r3[k], xi3 = i3[k];
+      TORVE_BUTTERFLY(xr0, xi0, xr1, xi1, c1[k], s1[k]);
+      TORVE_BUTTERFLY(xr2, xi2, xr3, xi3, c1[k], s1[k]);
+      TORVE_BUTTERFLY(xr0, xi0, xr2, xi2, c2[k], s2[k]);
+      TORVE_BUTTERFLY(xr1, xi1, xr3, xi3, c2[h + k], s2[h + k]);
+      r0[k] = xr0, i0[k] = xi0, r1[k] = xr1, i1[k] = xi1;
+      r2[k] = xr2, i2[k] = xi2, r3[k] = xr3, i3[k] = xi3;
+    }
+  }
 }
 
-void run_stages_base(float* re, float* im, int K, const float* c, const float* s) {
-  run_stages(re, im, K, c, s);
+// Eight floats processed together; the operators act on each element with the same
+// single-precision operation as on a float, so results are unchanged.
+typedef float v8 __attribute__((vector_size(32)));
+
+// Vectors travel by reference only: these helpers are inlined into both instruction-set
+// variants and must not depend on how a vector argument is passed.
+__attribute__((always_inline)) inline void load8(v8& v, const float* p) {
+  std::memcpy(&v, p, sizeof v);
+}
+
+__attribute__((always_inline)) inline void store8(float* p, const v8& v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// Rows become columns: out[l][e] = in[e][l].
+__attribute__((always_inline)) inline void transpose8(v8 (&m)[8]) {
+  v8 t[8], u[8];
+  for (int i = 0; i < 8; i += 2) {
+    t[i] = __builtin_shufflevector(m[i], m[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+    t[i + 1] = __builtin_shufflevector(m[i], m[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+  }
+  for (int i = 0; i < 8; i += 4) {
+    u[i] = __builtin_shufflevector(t[i], t[i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[i + 1] = __builtin_shufflevector(t[i], t[i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    u[i + 2] = __builtin_shufflevector(t[i + 1], t[i + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[i + 3] = __builtin_shufflevector(t[i + 1], t[i + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+  }
+  for (int i = 0; i < 4; ++i) {
+    m[i] = __builtin_shufflevector(u[i], u[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    m[i + 4] = __builtin_shufflevector(u[i], u[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+  }
+}
+
+constexpr int kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Reverses the low `bits` bits of x (bits <= 16).
+inline int reverse_bits(int x, int bits) {
+  unsigned v = static_cast<unsigned>(x);
+  v = ((v & 0x5555u) << 1) | ((v >> 1) & 0x5555u);
+  v = ((v & 0x3333u) << 2) | ((v >> 2) & 0x3333u);
+  v = ((v & 0x0F0Fu) << 4) | ((v >> 4) & 0x0F0Fu);
+  v = ((v & 0x00FFu) << 8) | ((v >> 8) & 0x00FFu);
+  return static_cast<int>(v >> (16 - bits));
+}
+
+// Bit reversal fused with the first three stages (K >= 64). Output block b (entries
+// 8b..8b+7) holds inputs rev3(e)*(K/8) + rev(b) for e = 0..7; eight blocks whose reversed
+// indices r0..r0+7 are consecutive are done side by side (one block per vector element),
+// so every load is contiguous; a transposition puts each block back in order.
+__attribute__((always_inline)) inline void first_three_stages(const float* __restrict d, int K,
+                                                              float* __restrict re,
+                                                              float* __restrict im,
+                                                              const float* __restrict c,
+                                                              const float* __restrict s) {
+  const int n3 = K / 8;
+  int bits = 0;
+  while ((1 << bits) < n3) ++bits;
+  for (int r0 = 0; r0 < n3; r0 += 8) {
+    v8 xr[8], xi[8];  // [element of the block], one block per vector element
+    for (int e = 0; e < 8; ++e) {
+      const float* src = d + 1 + 2 * (kRev3[e] * n3 + r0);
+      v8 a, b;
+      load8(a, src);
+      load8(b, src + 8);
+      xr[e] = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+      xi[e] = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+    }
+    // Stage h = 1: pairs (2t, 2t+1), twiddle 1.
+    for (int t = 0; t < 8; t += 2) {
+      TORVE_BUTTERFLY(xr[t], xi[t], xr[t + 1], xi[t + 1], c[1], s[1]);
+    }
+    // Stage h = 2: pairs (g+k, g+k+2), twiddle 2+k.
+    for (int g = 0; g < 8; g += 4) {
+      for (int k = 0; k < 2; ++k) {
+        TORVE_BUTTERFLY(xr[g + k], xi[g + k], xr[g + k + 2], xi[g + k + 2], c[2 + k], s[2 + k]);
+      }
+    }
+    // Stage h = 4: pairs (k, k+4), twiddle 4+k.
+    for (int k = 0; k < 4; ++k) {
+      TORVE_BUTTERFLY(xr[k], xi[k], xr[k + 4], xi[k + 4], c[4 + k], s[4 + k]);
+    }
+    transpose8(xr);
+    transpose8(xi);
+    for (int l = 0; l < 8; ++l) {
+      const int b = reverse_bits(r0 + l, bits);
+      store8(re + 8 * b, xr[l]);
+      store8(im + 8 * b, xi[l]);
+    }
+  }
+}
+
+// Bit reversal while splitting: entry i takes entry rev(i), the permutation the exchanges
+// of the reference loop produce. j runs through the reversed indices.
+__attribute__((always_inline)) inline void reverse_split(const float* __restrict d, int K,
+                                                         float* __restrict re,
+                                                         float* __restrict im) {
+  for (int i = 0, j = 0; i < K; ++i) {
+    re[i] = d[1 + 2 * j];
+    im[i] = d[2 + 2 * j];
+    int m = K >> 1;
+    while (m >= 1 && (j & m)) {
+      j ^= m;
+      m >>= 1;
+    }
+    j |= m;
+  }
+}
+
+__attribute__((always_inline)) inline void transform(float* __restrict d, int K,
+                                                     float* __restrict re, float* __restrict im,
+                                                     const float* __restrict c,
+                                                     const float* __restrict s) {
+  int h;
+  if (K >= 64) {
+    first_three_stages(d, K, re, im, c, s);
+    h = 8;
+  } else {
+    reverse_split(d, K, re, im);
+    h = 1;
+    if (h < K) small_stage<1>(re, im, K, c + 1, s + 1), h = 2;
+    if (h < K) small_stage<2>(re, im, K, c + 2, s + 2), h = 4;
+    if (h < K) small_stage<4>(re, im, K, c + 4, s + 4), h = 8;
+  }
+  for (; 2 * h < K; h *= 4) wide_stage_pair(re, im, K, h, c + h, s + h, c + 2 * h, s + 2 * h);
+  if (h < K) wide_stage(re, im, K, h, c + h, s + h);
+  for (int i = 0; i < K; ++i) {
+    d[1 + 2 * i] = re[i];
+    d[2 + 2 * i] = im[i];
+  }
+}
+
+__attribute__((target("avx2"))) void transform_avx2(float* d, int K, float* re, float* im,
+                                                    const float* c, const float* s) {
+  transform(d, K, re, im, c, s);
+}
+
+void transform_base(float* d, int K, float* re, float* im, const float* c, const float* s) {
+  transform(d, K, re, im, c, s);
 }
 
 bool have_avx2() {
@@ -110,27 +262,11 @@ void FOUR1(float* d, int K, int isign, float* re, float* im) {
     FOUR1_plain(d, K, isign);
     return;
   }
-  // Bit reversal while splitting: entry i takes entry rev(i), the permutation the
-  // exchanges of the reference loop produce. j runs through the reversed indices.
-  for (int i = 0, j = 0; i < K; ++i) {
-    re[i] = d[1 + 2 * j];
-    im[i] = d[2 + 2 * j];
-    int m = K >> 1;
-    while (m >= 1 && (j & m)) {
-      j ^= m;
-      m >>= 1;
-    }
-    j |= m;
-  }
   const Twiddles& tw = twiddles(isign);
   if (have_avx2()) {
-    run_stages_avx2(re, im, K, tw.c.data(), tw.s.data());
+    transform_avx2(d, K, re, im, tw.c.data(), tw.s.data());
   } else {
-    run_stages_base(re, im, K, tw.c.data(), tw.s.data());
-  }
-  for (int i = 0; i < K; ++i) {
-    d[1 + 2 * i] = re[i];
-    d[2 + 2 * i] = im[i];
+    transform_base(d, K, re, im, tw.c.data(), tw.s.data());
   }
 }
 
