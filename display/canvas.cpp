@@ -43,6 +43,8 @@ Canvas::Canvas(int width, int height)
       cx2_(width_ - 1),
       cy2_(height_ - 1) {}
 
+// Colour indices are taken modulo 16, so a pixel always holds a palette index (also
+// after exclusive-or).
 int Canvas::graphics_colour(int index) {
   int prev = colour_;
   colour_ = index & 15;
@@ -84,7 +86,9 @@ void Canvas::clear_all(int colour) {
   std::fill(pixels_.begin(), pixels_.end(), static_cast<uint8_t>(colour & 15));
 }
 
-void Canvas::clear_viewport(int colour) { fill_rect(cx1_, cy1_, cx2_, cy2_, colour); }
+void Canvas::clear_viewport(int colour) {
+  if (cx1_ <= cx2_ && cy1_ <= cy2_) fill_rect(cx1_, cy1_, cx2_, cy2_, colour);
+}
 
 double Canvas::wx_to_fx(double x) const {
   if (wx2_ == wx1_) return vx1_;

@@ -385,6 +385,20 @@ TEST(Canvas, FloodFillStopsAtTheViewportAndStartsOnlyOffTheBorder) {
   EXPECT_EQ(c.pixels(), before);
 }
 
+TEST(Canvas, ViewportOutsideTheAreaDrawsNothing) {
+  Canvas c(40, 30);
+  c.clear_all(7);
+  c.viewport(100, 5, 120, 20);
+  c.graphics_colour(2);
+  c.clear_viewport(3);
+  c.move_to(0, 0);
+  c.line_to(-90, 10);
+  c.flood_fill(-80, 2, 15);
+  c.window(true, 0, 0, 1, 1);
+  c.ellipse_w(-10, -10, 10, 10);
+  for (uint8_t p : c.pixels()) ASSERT_EQ(p, 7);
+}
+
 TEST(Canvas, PlotAndFillRectClip) {
   Canvas c(20, 10);
   c.clear_all(0);
