@@ -374,6 +374,13 @@ void Font::draw_cell(Canvas& canvas, int x, int y, int w, int h, char ch, int c)
 }  // namespace torve
 
 #if defined(__SANITIZE_ADDRESS__)
+#define TORVE_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TORVE_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef TORVE_LEAK_CHECKER
 // fontconfig leaks a few bytes while it parses its configuration files (inside FcInit);
 // that memory is not ours to free, so the leak checker is told to ignore it.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
