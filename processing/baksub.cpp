@@ -7,10 +7,12 @@ namespace torve {
 
 namespace {
 
-// Truncation toward zero, saturated so that an out-of-range sum cannot wrap.
-int32_t trunc_to_int(float acc) {
-  if (acc >= 2147483648.0f) return INT32_MAX;
-  if (acc <= -2147483648.0f) return INT32_MIN;
+// Truncation toward zero. Sums beyond the int32 range (possible only for records near the
+// int32 limits) saturate instead of overflowing; the bound is the largest float below 2^31.
+// (Written with comparisons so that the compiler turns it into vector selects.)
+inline int32_t trunc_to_int(float acc) {
+  acc = acc < -2147483648.0f ? -2147483648.0f : acc;
+  acc = acc > 2147483520.0f ? 2147483520.0f : acc;
   return static_cast<int32_t>(acc);
 }
 
@@ -18,6 +20,11 @@ int32_t trunc_to_int(float acc) {
 int32_t sat_sub(int32_t a, int32_t b) {
   const int64_t r = static_cast<int64_t>(a) - b;
   return static_cast<int32_t>(std::clamp<int64_t>(r, INT32_MIN, INT32_MAX));
+}
+
+// out[i] = pristine[i] - out[i], saturated.
+void subtract_all(const int32_t* pristine, int npts, int32_t* out) {
+  for (int i = 0; i < npts; ++i) out[i] = sat_sub(pristine[i], out[i]);
 }
 
 // Half-point mirror at both ends: 0 -> 1, -1 -> 2, ...; npts+1 -> npts, ...
@@ -35,20 +42,46 @@ void clamp_interval(int npts, int* N, int* d) {
   }
 }
 
+// Points per block of the smoothing pass: the block's sums stay in vector registers while
+// the filter index runs.
+constexpr int kBlock = 64;
+
 // One smoothing pass over the mirrored record held in `ext` (ext[m] is point m + 1 - d as
-// float, m = 0..npts+2d-1): out[i] = sum over k of ext[i + k] * w[k], k ascending. The
-// filter index is the outer loop so that the point loop vectorises; each point still sums
-// its N products in the order k = 1..N.
+// float, m = 0..npts+N-2): sum[i] = sum over k of ext[i + k] * w[k], k ascending. The
+// filter index is the outer loop and the points of a block the inner one, so the point
+// loop vectorises; each point still sums its N products in the order k = 1..N.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
-void smooth_pass(const float* ext, const float* w, int N, int npts, float* acc) {
-  for (int i = 0; i < npts; ++i) acc[i] = 0.0f;
-  for (int k = 0; k < N; ++k) {
-    const float wk = w[k];
-    const float* src = ext + k;
-    for (int i = 0; i < npts; ++i) acc[i] = acc[i] + src[i] * wk;
+void smooth_pass(const float* ext, const float* w, int N, int npts, float* sum) {
+  int i0 = 0;
+  for (; i0 + kBlock <= npts; i0 += kBlock) {
+    float acc[kBlock] = {};
+    for (int k = 0; k < N; ++k) {
+      const float wk = w[k];
+      const float* src = ext + i0 + k;
+      for (int i = 0; i < kBlock; ++i) acc[i] = acc[i] + src[i] * wk;
+    }
+    for (int i = 0; i < kBlock; ++i) sum[i0 + i] = acc[i];
   }
+  if (i0 < npts) {
+    const int rest = npts - i0;
+    float acc[kBlock] = {};
+    for (int k = 0; k < N; ++k) {
+      const float wk = w[k];
+      const float* src = ext + i0 + k;
+      for (int i = 0; i < rest; ++i) acc[i] = acc[i] + src[i] * wk;
+    }
+    for (int i = 0; i < rest; ++i) sum[i0 + i] = acc[i];
+  }
+}
+
+// The pass result as integers, and the mirrored float record for the next pass.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void truncate_all(const float* sum, int npts, int32_t* out) {
+  for (int i = 0; i < npts; ++i) out[i] = trunc_to_int(sum[i]);
 }
 
 }  // namespace
@@ -98,15 +131,20 @@ void baksub_arrays(int32_t* iwork, const int32_t* iwork0, int npts, int N) {
   // record within 3 * MAXPTS points.
   alignas(64) static thread_local float wsg[kMaxSmoothN + 1];
   alignas(64) static thread_local float ext[3 * MAXPTS + 1];
-  alignas(64) static thread_local float acc[MAXPTS];
+  alignas(64) static thread_local float sum[MAXPTS];
   baksub_weights(N, d, wsg);
   const int next = npts + N - 1;  // mirrored points needed: i - d .. i + N - 1 - d
   for (int pass = 0; pass < 3; ++pass) {
-    for (int m = 0; m < next; ++m) ext[m] = static_cast<float>(iwork[reflect(m + 1 - d, npts)]);
-    smooth_pass(ext, wsg + 1, N, npts, acc);
-    for (int i = 0; i < npts; ++i) iwork[i + 1] = trunc_to_int(acc[i]);
+    // The record in the middle, the mirrored neighbours at both ends.
+    for (int i = 1; i <= npts; ++i) ext[i - 1 + d] = static_cast<float>(iwork[i]);
+    for (int m = 0; m < d; ++m) ext[m] = static_cast<float>(iwork[reflect(m + 1 - d, npts)]);
+    for (int m = npts + d; m < next; ++m) {
+      ext[m] = static_cast<float>(iwork[reflect(m + 1 - d, npts)]);
+    }
+    smooth_pass(ext, wsg + 1, N, npts, sum);
+    truncate_all(sum, npts, iwork + 1);
   }
-  for (int i = 1; i <= npts; ++i) iwork[i] = sat_sub(iwork0[i], iwork[i]);
+  subtract_all(iwork0 + 1, npts, iwork + 1);
 }
 
 void BAKSUB(SpectrumStore& st, int N) {
