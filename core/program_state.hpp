@@ -5,7 +5,9 @@
 #include <string>
 
 #include "input/spectrum_store.hpp"
+#include "processing/display_spectrum.hpp"
 #include "processing/fft_state.hpp"
+#include "processing/peak.hpp"
 #include "screens/scale.hpp"
 
 namespace torve {
@@ -20,6 +22,18 @@ struct SummaryView {
   int ISTYLE = -1;  // -1 histogram, +1 spectrum
 };
 
+// View of the FFT screen, kept for the whole run so that a later visit, also to another
+// spectrum, starts from the window, marker and mode it was left with.
+struct FftView {
+  double XLEFT = 0, XRIGHT = 0;   // kHz on the IF axis
+  double XMARK = 0;               // kHz; 0 = never set
+  double XMEM = 0;                // marker position remembered by the centring key
+  int DMODE = 0;                  // 1 power, 2 amplitude, 3 amplitude modified; 0 at start
+  bool keep_scale = false;        // set by the noise-refine arrows: next full redraw keeps VMAX
+  float VMIN = 0, VMAX = 1e-20f;  // vertical range of the plot
+  float VAUTO = 1e-20f;           // VMAX of the last full redraw, restored by R
+};
+
 struct ProgramState {
   SpectrumStore store;
   FftState fft;
@@ -27,9 +41,13 @@ struct ProgramState {
   std::string config_path;  // the configuration file looked up (named by the title screen)
   std::string DIRNAM;       // the directory the spectra were read from
   SummaryView summary;
-  float YSCALE = 0;  // intensity scale of the Summary and Interferograms screens
-  PlotScale plot;    // YBOT, YUNIT, YTICK of the plot drawn last
-  int SMODE = 0;     // synthesis power/amplitude selection
+  float YSCALE = 0;      // intensity scale of the Summary and Interferograms screens
+  PlotScale plot;        // YBOT, YUNIT, YTICK of the plot drawn last
+  int SMODE = 0;         // synthesis power/amplitude selection
+  DisplaySpectrum spec;  // SPEC, PNOISE, BLANK
+  PeakState peak;        // QCUT, the bisector arrays and the last two measured peaks
+  int32_t NTAU = 0;      // decay weighting "n.tau" (0 = none)
+  FftView fftview;
 };
 
 }  // namespace torve

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/fmt.hpp"
+#include "screens/fft_screen.hpp"
 #include "screens/scale.hpp"
 
 namespace torve {
@@ -67,13 +68,27 @@ class Summary {
       if (key <= 0 || key > 255 || !std::isalpha(key)) continue;
       const bool coarse = std::isupper(key) != 0;
       switch (std::toupper(key)) {
-        case 'E': zoom_in(coarse); break;
-        case 'Q': zoom_out(coarse); break;
-        case 'A': shift_left(coarse); break;
-        case 'S': shift_right(coarse); break;
-        case 'K': step_cursor(coarse ? -10 : -1); continue;
-        case 'L': step_cursor(coarse ? 10 : 1); continue;
-        case 'R': restore(); break;
+        case 'E':
+          zoom_in(coarse);
+          break;
+        case 'Q':
+          zoom_out(coarse);
+          break;
+        case 'A':
+          shift_left(coarse);
+          break;
+        case 'S':
+          shift_right(coarse);
+          break;
+        case 'K':
+          step_cursor(coarse ? -10 : -1);
+          continue;
+        case 'L':
+          step_cursor(coarse ? 10 : 1);
+          continue;
+        case 'R':
+          restore();
+          break;
         case 'Z':
           ps_.YSCALE *= 1.1f;
           if (coarse) ps_.YSCALE *= 1.364f;
@@ -82,9 +97,18 @@ class Summary {
           ps_.YSCALE /= 1.1f;
           if (coarse) ps_.YSCALE /= 1.364f;
           break;
-        case 'P': v_.ISTYLE = -v_.ISTYLE; break;
-        case 'H': help(); break;
-        default: continue;  // keys without a meaning here
+        case 'P':
+          v_.ISTYLE = -v_.ISTYLE;
+          break;
+        case 'H':
+          help();
+          break;
+        case 'O':
+          open_spectrum();
+          full_redraw();
+          continue;
+        default:
+          continue;  // keys without a meaning here
       }
       plot_redraw();
     }
@@ -107,6 +131,16 @@ class Summary {
     // Flat records give no range at all; show 1 mV so the plot keeps its shape.
     if (ps_.YSCALE == 0) ps_.YSCALE = 0.02f;
     v_.YSCALE0 = ps_.YSCALE;
+  }
+
+  // The spectrum under the cursor on the FFT screen; its list entry turns to the visited
+  // colour.
+  void open_spectrum() {
+    const int k = st_.INDX[v_.ICUR];
+    st_.YSTEP = st_.YSTEPK[k];
+    st_.XSTEP = st_.XSTEPK[k];
+    st_.ICOLK[v_.ICUR] = 11;
+    LOOKSP(ps_, d_, v_.ICUR, k);
   }
 
   void set_viewport() {
@@ -212,8 +246,8 @@ class Summary {
   }
 
   std::string top_text() const {
-    std::string line = " file: " + std::string(12, ' ') + "    frequency:" +
-                       fmt::F(fpump(v_.ICUR), 12, 4) + " MHz";
+    std::string line = " file: " + std::string(12, ' ') +
+                       "    frequency:" + fmt::F(fpump(v_.ICUR), 12, 4) + " MHz";
     return fmt::A(line, 80);
   }
 

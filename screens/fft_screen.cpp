@@ -1,0 +1,686 @@
+#include "screens/fft_screen.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <vector>
+
+#include "core/fmt.hpp"
+#include "processing/decay.hpp"
+#include "processing/display_spectrum.hpp"
+#include "processing/fft.hpp"
+#include "processing/peak.hpp"
+#include "screens/scale.hpp"
+
+namespace torve {
+namespace {
+
+constexpr double kPumpIF = 30000.0;  // kHz: the pump frequency on the IF axis
+// A window narrower than this (kHz) is not made: zooming in stops there.
+constexpr double kMinWidth = 0.001;
+
+// Keys.
+constexpr int kEnter = 13, kEsc = 27, kCtrlL = 12, kUp = -72, kDown = -80;
+
+// Known spurious lines, kHz on the IF axis (pump offsets -23.75 .. +13.75 MHz).
+constexpr std::array<float, 7> kSpurious = {6250.0f,  12500.0f, 18750.0f, 25000.0f,
+                                            31250.0f, 37500.0f, 43750.0f};
+
+const char* const kHelp[] = {
+    " ",
+    "_____F F T  screen commands_____________________________________________________",
+    "",
+    "",
+    "          W/Z  - change vertical scaling",
+    "          Q/E  - change horizontal scaling",
+    "          A/S  - shift spectrum left/right",
+    "        K/L/,  - move marker left/right/centre",
+    "   caps on/off - fast/slow change in the above",
+    "",
+    "   I / ctrl I  - interferogram screen / interferogram info",
+    "        T / P  - toggle power-amplitude / show the FFT points",
+    "            F  - new centre frequency / width of display window",
+    "            N  - change FFT zero filling parameter n",
+    "            R  - rescale spectrum to initial conditions",
+    "   ctrl L / B  - mark / toggle blanking known spurious lines",
+    "          U,Y  - ASCII dump of current FFT: U is for standard FFT,",
+    "                 Y produces output scaled to mV range of interferogram",
+    "                 (use option Y only after having used option I)",
+    " <ENTER>,<ESC> - exit to the collected INTERFEROGRAMS screen",
+    "",
+    "            O  - frequency of peak nearest the cursor",
+    "            9  - use marker frequency as line frequency",
+    "            0  - change height cutoff for peak measurement",
+    "            =  - mean frequency of last two measured peaks",
+    "            -  - intensity weighted mean frequency of last two measured peaks",
+    "",
+    "                 Press ENTER to exit this HELP screen  ",
+};
+
+}  // namespace
+
+FftScreen::FftScreen(ProgramState& ps, Display& d, int position, int slot)
+    : ps_(ps),
+      d_(d),
+      st_(ps.store),
+      v_(ps.fftview),
+      position_(position),
+      slot_(slot),
+      row2_(80, ' ') {
+  c0_ = (d.NCOLS() - 80) / 2;
+}
+
+double FftScreen::pixel() const { return width() / d_.WIDTH(); }
+
+void FftScreen::set_viewport() {
+  const int h = d_.CHRHGT();
+  d_.WVIEWP(2, 2 * h - 2, d_.WIDTH() - 2, d_.HEIGHT() - 2 * h + 2);
+}
+
+void FftScreen::clear_text() {
+  d_.WBKCOL(7);
+  d_.WTXCOL(0);
+  d_.WCLEAR(0);
+  d_.WTXPOS(1, 1);
+}
+
+void FftScreen::enter() {
+  DisplaySpectrum& ds = ps_.spec;
+  if (ds.BLANK == 0) ds.BLANK = -1;
+  const int k = slot_;
+  st_.NPTS = std::clamp<int32_t>(st_.NPTSK[k], 0, MAXPTS);
+  st_.NSKB = st_.NSKIPB[k];
+  st_.NSKE = st_.NSKIPE[k];
+  if (v_.DMODE == 0) v_.DMODE = 1;
+
+  const int32_t* src = st_.IDAT(k);
+  std::copy(src + 1, src + 1 + st_.NPTS, st_.IWORK.begin() + 1);
+  FPUMP_ = st_.FPUMP[position_];
+  std::copy(st_.IWORK.begin() + 1, st_.IWORK.begin() + 1 + st_.NPTS, st_.IWORK0.begin() + 1);
+
+  if (ps_.NTAU != 0) apply_decay(st_, ps_.NTAU);
+
+  clear_text();
+  ps_.fft.NFCALL = 0;  // every visit starts with the default zero filling
+  FFTEXE(ps_.fft, st_, d_);
+  PPSET(ds, ps_.fft, v_.XLEFT, v_.XRIGHT, v_.DMODE);
+
+  FNYQ_ = 0.0005f / st_.XSTEP;
+  row2_.assign(80, ' ');
+  set_viewport();
+}
+
+void FftScreen::set_vertical() {
+  const float R = v_.VMAX - v_.VMIN;
+  YTOP_ = v_.VMAX + 0.1f * R;
+  YBOT_ = v_.VMIN - 0.1f * R;
+  YUNIT_ = 0.002f * (YTOP_ - YBOT_);
+  YWBOT_ = YBOT_ - 13.0f * YUNIT_;
+}
+
+void FftScreen::full_redraw() {
+  if (v_.XMARK == 0) {
+    v_.XMARK = kPumpIF;
+    v_.XLEFT = 25000;
+    v_.XRIGHT = 35000;
+  }
+  if (!v_.keep_scale) {
+    const FftState& fs = ps_.fft;
+    float vmax = 1e-20f;
+    for (int i = 1; i <= fs.NSP; ++i) {
+      const double x = (i - 1) * fs.DFFT;
+      if (x < v_.XLEFT) continue;
+      if (x > v_.XRIGHT) break;
+      vmax = std::max(vmax, ps_.spec.SPEC[static_cast<size_t>(i)]);
+    }
+    v_.VMAX = vmax;
+    v_.VMIN = 0;
+    v_.VAUTO = vmax;
+  }
+  v_.keep_scale = false;
+  set_vertical();
+}
+
+void FftScreen::draw_marker() {
+  d_.WWMODE(4);
+  d_.WGRCOL(14);
+  d_.WLSTYLE(0x3333);
+  d_.WMOVEW(v_.XMARK, YTOP_);
+  d_.WLINEW(v_.XMARK, YBOT_);
+  d_.WWMODE(3);
+  d_.WLSTYLE(0xFFFF);
+}
+
+void FftScreen::window_redraw() {
+  set_viewport();
+  d_.WWINDOW(true, v_.XLEFT, YWBOT_, v_.XRIGHT, YTOP_);
+  const double px = pixel();
+
+  d_.WGRCOL(15);
+  d_.WBKCOL(1);
+  d_.WCLEAR(1);
+  d_.WGRCOL(0);
+  d_.WMOVEW(v_.XLEFT, YBOT_);
+  d_.WLINEW(v_.XLEFT, YTOP_);
+  d_.WLINEW(v_.XRIGHT, YTOP_);
+  d_.WGRCOL(15);
+  d_.WLINEW(v_.XRIGHT, YBOT_);
+  d_.WLINEW(v_.XLEFT, YBOT_);
+
+  // The trace: every spectrum point inside the window, clipped to the plot.
+  const FftState& fs = ps_.fft;
+  const std::vector<float>& SPEC = ps_.spec.SPEC;
+  bool first = true;
+  for (int i = 1; i <= fs.NSP; ++i) {
+    const double x = (i - 1) * fs.DFFT;
+    if (x < v_.XLEFT) continue;
+    if (x > v_.XRIGHT) break;
+    const double y = std::max(0.0f, std::min(SPEC[static_cast<size_t>(i)], YTOP_));
+    if (first) {
+      d_.WMOVEW(x, y);
+      first = false;
+    } else {
+      d_.WLINEW(x, y);
+    }
+  }
+
+  ps_.plot.YBOT = YBOT_;
+  ps_.plot.YUNIT = YUNIT_;
+  ps_.plot.YTICK = YBOT_;
+  MARSCA(d_, ps_.plot, FPUMP_ - 30 + v_.XLEFT / 1000, FPUMP_ - 30 + v_.XRIGHT / 1000, FPUMP_, 30);
+
+  if (v_.XLEFT < kPumpIF && kPumpIF < v_.XRIGHT) {
+    d_.WGRCOL(11);
+    d_.WMOVEW(kPumpIF, YBOT_ + 0.1f * (YTOP_ - YBOT_));
+    d_.WLINEW(kPumpIF, YBOT_);
+    d_.WLINEW(kPumpIF + 5 * px, YWBOT_);
+    d_.WLINEW(kPumpIF - 5 * px, YWBOT_);
+    d_.WLINEW(kPumpIF, YBOT_);
+  }
+  draw_marker();
+  d_.WGRCOL(15);
+}
+
+void FftScreen::blank_row2() {
+  d_.WTXPOS(2, c0_ + 1);
+  d_.WTXOUT(row2_);
+}
+
+void FftScreen::status_text() {
+  const FftState& fs = ps_.fft;
+  d_.WBKCOL(7);
+  d_.WTXCOL(0);
+
+  int idx = static_cast<int>(fmt::nint(v_.XMARK / fs.DFFT)) + 1;
+  idx = std::clamp(idx, 1, std::max(fs.NSP, 1));
+  const float y = ps_.spec.SPEC[static_cast<size_t>(idx)];
+  const std::string row1 = fmt::F(v_.XMARK, 7, 1) +
+                           "kHz  --> f-f.p=" + fmt::F(v_.XMARK / 1000 - 30, 8, 4) +
+                           ",  f=" + fmt::F(FPUMP_ + v_.XMARK / 1000 - 30, 10, 4) + " MHz" +
+                           fmt::X(18) + "Y:" + fmt::F(y, 11, 2);
+  d_.WTXPOS(1, c0_ + 1);
+  d_.WTXOUT(fmt::A(row1, 80));
+  blank_row2();
+
+  if (ps_.spec.BLANK == 1) {
+    d_.WTXCOL(15);
+    d_.WBKCOL(12);
+    d_.WTXPOS(1, c0_ + 67);
+    d_.WTXOUT("B");
+    d_.WTXCOL(0);
+    d_.WBKCOL(7);
+  }
+
+  st_.NAVER = st_.KP[slot_][3];
+  d_.WTXCOL(3);
+  d_.WTXPOS(2, c0_ + 67);
+  d_.WTXOUT(fmt::I(st_.NAVER, 5) + " averages");
+
+  if (v_.DMODE == 3) {
+    d_.WTXCOL(13);
+    d_.WTXPOS(2, c0_ + 1);
+    d_.WTXOUT("---> Use up/down arrows to refine noise subtraction");
+  }
+
+  d_.WTXCOL(0);
+  const std::string last = " n=" + fmt::I(fs.NFFT, 1) + fmt::X(2) +
+                           fmt::F(v_.VMAX - v_.VMIN, 12, 2) + "<- Y_range X_range ->" +
+                           fmt::F(width(), 8, 2) + " kHz" + fmt::X(20) + "H = help";
+  d_.WTXPOS(d_.NROWS(), c0_ + 1);
+  d_.WTXOUT(fmt::A(last, 79));
+  d_.WTXCOL(12);
+  d_.WTXPOS(d_.NROWS(), c0_ + 56);
+  d_.WTXOUT(st_.filnam12(position_));
+
+  static const char* const kLabel[] = {"P", "A", "Am"};
+  d_.WTXCOL(15);
+  d_.WBKCOL(12);
+  d_.WTXPOS(d_.NROWS(), c0_ + 5);
+  d_.WTXOUT(kLabel[std::clamp(v_.DMODE, 1, 3) - 1]);
+  d_.WTXCOL(0);
+  d_.WBKCOL(7);
+}
+
+void FftScreen::run() {
+  enter();
+  full_redraw();
+  window_redraw();
+  status_text();
+  while (key(d_.INKEY())) {
+  }
+}
+
+bool FftScreen::key(int k) {
+  Then then = Then::kNextKey;
+  const bool coarse = k > 0 && k < 256 && std::isupper(k) != 0;
+  const int u = (k > 0 && k < 256) ? std::toupper(k) : k;
+  switch (u) {
+    case kEnter:
+    case kEsc:
+      std::copy(st_.IWORK0.begin() + 1, st_.IWORK0.begin() + 1 + st_.NPTS, st_.IWORK.begin() + 1);
+      return false;
+    case 'K':
+      then = move_marker(-(coarse ? 8 : 1) * pixel());
+      break;
+    case 'L':
+      then = move_marker((coarse ? 8 : 1) * pixel());
+      break;
+    case ',':
+      then = centre_marker();
+      break;
+    case 'Q':
+      then = widen(coarse);
+      break;
+    case 'E':
+      then = narrow(coarse);
+      break;
+    case 'A':
+      then = shift(-(coarse ? 0.5 : 0.1) * width());
+      break;
+    case 'S':
+      then = shift((coarse ? 0.5 : 0.1) * width());
+      break;
+    case 'W':
+      then = vertical(coarse ? 0.5f : 0.95f, 1);
+      break;
+    case 'Z':
+      then = vertical(coarse ? 2.0f : 1.1f, 2);
+      break;
+    case 'R':
+      then = restore();
+      break;
+    case 'B':
+      ps_.spec.BLANK = -ps_.spec.BLANK;
+      PPSET(ps_.spec, ps_.fft, v_.XLEFT, v_.XRIGHT, v_.DMODE);
+      then = Then::kWindow;
+      break;
+    case 'T':
+      v_.DMODE = v_.DMODE >= 3 ? 1 : v_.DMODE + 1;
+      PPSET(ps_.spec, ps_.fft, v_.XLEFT, v_.XRIGHT, v_.DMODE);
+      then = Then::kFull;
+      break;
+    case 'N':
+      then = zero_filling();
+      break;
+    case 'F':
+      then = frequency_dialog();
+      break;
+    case 'H':
+      then = help();
+      break;
+    case 'P':
+      then = mark_points();
+      break;
+    case 'O':
+      then = measure();
+      break;
+    case '0':
+    case ')':
+      then = cutoff_dialog();
+      break;
+    case '9':
+    case '(':
+      then = marker_as_line();
+      break;
+    case '=':
+      then = mean(false);
+      break;
+    case '-':
+      then = mean(true);
+      break;
+    case kCtrlL:
+      then = mark_spurious();
+      break;
+    case kUp:
+      then = refine_noise(1.1);
+      break;
+    case kDown:
+      then = refine_noise(0.9);
+      break;
+    default:
+      break;  // other keys are ignored
+  }
+  switch (then) {
+    case Then::kFull:
+      full_redraw();
+      window_redraw();
+      status_text();
+      break;
+    case Then::kRescale:
+      set_vertical();
+      window_redraw();
+      status_text();
+      break;
+    case Then::kWindow:
+      window_redraw();
+      status_text();
+      break;
+    case Then::kStatus:
+      status_text();
+      break;
+    case Then::kNextKey:
+      break;
+  }
+  return true;
+}
+
+FftScreen::Then FftScreen::move_marker(double step) {
+  draw_marker();
+  v_.XMARK = step < 0 ? std::max(v_.XLEFT, v_.XMARK + step) : std::min(v_.XRIGHT, v_.XMARK + step);
+  draw_marker();
+  return Then::kStatus;
+}
+
+FftScreen::Then FftScreen::centre_marker() {
+  draw_marker();
+  const double c = (v_.XLEFT + v_.XRIGHT) / 2;
+  if (v_.XMARK != c) {
+    v_.XMEM = v_.XMARK;
+    v_.XMARK = c;
+  } else {
+    // From the centre to the quarter point on the side opposite to where it stood.
+    v_.XMARK = v_.XMEM < c ? v_.XLEFT + 0.75 * width() : v_.XLEFT + 0.25 * width();
+    v_.XMEM = c;
+  }
+  draw_marker();
+  return Then::kStatus;
+}
+
+void FftScreen::clamp_window() {
+  v_.XLEFT = std::max(0.0, v_.XLEFT);
+  v_.XRIGHT = std::min(static_cast<double>(FNYQ_), v_.XRIGHT);
+  v_.XMARK = std::min(v_.XRIGHT, std::max(v_.XLEFT, v_.XMARK));
+}
+
+FftScreen::Then FftScreen::widen(bool coarse) {
+  const double w = coarse ? width() : 0.25 * width();
+  const FftView old = v_;
+  v_.XLEFT -= w;
+  v_.XRIGHT += w;
+  clamp_window();
+  // A window lying beyond the Nyquist frequency of this spectrum cannot be clamped.
+  if (!(width() >= kMinWidth)) v_ = old;
+  return Then::kWindow;
+}
+
+FftScreen::Then FftScreen::narrow(bool coarse) {
+  const double w = (coarse ? 0.1 : 0.33) * width();
+  const FftView old = v_;
+  v_.XLEFT = v_.XMARK - w;
+  v_.XRIGHT = v_.XMARK + w;
+  clamp_window();
+  // Zooming stops at a smallest width instead of collapsing the window.
+  if (!(width() >= kMinWidth)) v_ = old;
+  return Then::kWindow;
+}
+
+FftScreen::Then FftScreen::shift(double w) {
+  if (w < 0 && v_.XLEFT + w < 0) w = -std::max(0.0, v_.XLEFT);
+  const double room = static_cast<double>(FNYQ_) - v_.XRIGHT;
+  if (w > 0 && w > room) w = std::max(0.0, room);
+  v_.XLEFT += w;
+  v_.XRIGHT += w;
+  v_.XMARK += w;
+  return Then::kWindow;
+}
+
+FftScreen::Then FftScreen::vertical(float f, int times) {
+  for (int i = 0; i < times; ++i) v_.VMAX = v_.VMIN + (v_.VMAX - v_.VMIN) * f;
+  return Then::kRescale;
+}
+
+FftScreen::Then FftScreen::restore() {
+  v_.VMAX = v_.VAUTO;
+  v_.VMIN = 0;
+  v_.XLEFT = 25000;
+  v_.XRIGHT = 35000;
+  v_.XMARK = kPumpIF;
+  st_.NSKB = st_.NSKIPB[slot_];
+  st_.NSKE = st_.NSKIPE[slot_];
+  return Then::kRescale;
+}
+
+FftScreen::Then FftScreen::zero_filling() {
+  clear_text();
+  FftState& fs = ps_.fft;
+  // The dialog form: a non-negative NFFT and a call counter past the default call.
+  if (fs.NFFT < 0) fs.NFFT = -fs.NFFT;
+  if (fs.NFCALL == 0) fs.NFCALL = 1;
+  FFTEXE(fs, st_, d_);
+  PPSET(ps_.spec, fs, v_.XLEFT, v_.XRIGHT, v_.DMODE);
+  clear_text();
+  return Then::kFull;
+}
+
+FftScreen::Then FftScreen::frequency_dialog() {
+  clear_text();
+  d_.write(" \n_____F R E Q U E N C Y   L I M I T S" + std::string(44, '_') + "\n\n");
+  const double W = width();
+  for (;;) {
+    d_.write(" \n\n" + fmt::X(5) + "Current window centre    = " +
+             fmt::F((v_.XLEFT + v_.XRIGHT) * 0.0005 - 30 + FPUMP_, 12, 4) + "\n" + fmt::X(5) +
+             "Current window width     = " + fmt::F(W / 1000, 12, 4) + "\n\n\n" + fmt::X(5) +
+             "Enter:\n\n" + fmt::X(5) + "+ve value = New centre frequency for display\n" +
+             fmt::X(5) + "-ve value = Width of display window (will be centred on the marker)\n" +
+             fmt::X(5) + "    ENTER = exit with no change\n\n" + fmt::X(5) + "    ..... ");
+    std::string line = d_.read_line();
+    if (line.size() > 80) line.resize(80);
+    if (line.empty()) break;
+    std::vector<double> vals;
+    if (!fmt::read_real_fields(line, 20, 10, 1, &vals) || vals.empty()) continue;
+    const double V = vals[0];
+    if (V == 0) break;
+    if (V > 0) {
+      if (V < FPUMP_ - 30 || V > FPUMP_ + 20) {
+        d_.WTXCOL(12);
+        d_.write("\n Entered: " + fmt::F(V, 12, 4) + "  Limits: " + fmt::F(FPUMP_ - 30, 12, 4) +
+                 fmt::F(FPUMP_ + 20, 12, 4) + "\n");
+        d_.WTXCOL(0);
+        continue;
+      }
+      const double centre = (V + 30 - FPUMP_) * 1000;
+      v_.XLEFT = centre - W / 2;
+      v_.XRIGHT = centre + W / 2;
+    } else {
+      if (V > -0.0001) continue;
+      v_.XLEFT = v_.XMARK - 500 * std::fabs(V);
+      v_.XRIGHT = v_.XMARK + 500 * std::fabs(V);
+    }
+    if (v_.XMARK < v_.XLEFT || v_.XMARK > v_.XRIGHT) v_.XMARK = (v_.XLEFT + v_.XRIGHT) / 2;
+    v_.XLEFT = std::max(0.0, v_.XLEFT);
+    v_.XRIGHT = std::min(50000.0, v_.XRIGHT);
+    if (v_.XLEFT >= v_.XRIGHT) {
+      v_.XLEFT = 29000;
+      v_.XRIGHT = 31000;
+    }
+    // The marker always stands inside the window it is drawn in.
+    if (v_.XMARK < v_.XLEFT || v_.XMARK > v_.XRIGHT) v_.XMARK = (v_.XLEFT + v_.XRIGHT) / 2;
+    break;
+  }
+  clear_text();
+  return Then::kWindow;
+}
+
+FftScreen::Then FftScreen::help() {
+  clear_text();
+  int row = 1;
+  for (const char* line : kHelp) {
+    d_.WTXPOS(row++, c0_ + 1);
+    d_.WTXOUT(line);
+  }
+  while (d_.INKEY() != kEnter) {
+  }
+  clear_text();
+  return Then::kWindow;
+}
+
+FftScreen::Then FftScreen::mark_points() {
+  const FftState& fs = ps_.fft;
+  const double hx = 0.75 * 5 * width() / d_.WIDTH();
+  const double hy = 5.0 * v_.VMAX / d_.HEIGHT();
+  d_.WGRCOL(15);
+  for (int i = 1; i <= fs.NSP; ++i) {
+    const double x = (i - 1) * fs.DFFT;
+    if (x < v_.XLEFT) continue;
+    if (x > v_.XRIGHT) break;
+    const float y = ps_.spec.SPEC[static_cast<size_t>(i)];
+    if (y > YTOP_) continue;
+    d_.WELLIPSE(3, x - hx, y - hy, x + hx, y + hy);
+  }
+  return Then::kNextKey;
+}
+
+FftScreen::Then FftScreen::mark_spurious() {
+  d_.WGRCOL(3);
+  d_.WLSTYLE(0x1F1F);
+  for (float x : kSpurious) {
+    d_.WMOVEW(x, -0.05f * YTOP_);
+    d_.WLINEW(x, 0.95f * YTOP_);
+  }
+  d_.WGRCOL(15);
+  d_.WLSTYLE(0xFFFF);
+  return Then::kNextKey;
+}
+
+FftScreen::Then FftScreen::measure() {
+  const PeakResult r = measure_peak(ps_.peak, ps_.spec, ps_.fft, v_.XMARK, FPUMP_);
+  const bool usable = !r.edge && !r.flat;
+  // Without a measured line the plot is redrawn, so that no construction of an earlier
+  // measurement stands there as if it belonged to this one.
+  if (!usable) window_redraw();
+  d_.WBKCOL(7);
+  d_.WTXCOL(1);
+  d_.WTXPOS(1, c0_ + 1);
+  d_.WTXOUT(fmt::A(peak_row1(r, FPUMP_), 80));
+  d_.WTXPOS(2, c0_ + 1);
+  if (usable) {
+    d_.WTXOUT(fmt::A(fwhh_row2(r), 80));
+  } else {
+    d_.WTXOUT(row2_);
+    d_.WTXCOL(15);
+    d_.WBKCOL(12);
+    d_.WTXPOS(2, c0_ + 1);
+    d_.WTXOUT(r.edge ? "***** no peak found: the search reached the end of the spectrum"
+                     : "***** no peak found: the spectrum is flat here");
+    d_.WBKCOL(7);
+  }
+  d_.WTXCOL(0);
+  if (!usable) return Then::kNextKey;
+
+  const double dx = 5 * 0.75 * width() / d_.WIDTH();
+  const double dy = 5.0 * v_.VMAX / d_.HEIGHT();
+  const PeakConstruction c = peak_construction(r, dx, dy, YTOP_);
+  if (!c.drawn) return Then::kNextKey;
+  auto segment = [&](const PeakSegment& s) {
+    d_.WMOVEW(s.x1, s.y1);
+    d_.WLINEW(s.x2, s.y2);
+  };
+  d_.WGRCOL(9);
+  for (int e = 0; e < c.n_ellipses; ++e) {
+    const size_t ie = static_cast<size_t>(e);
+    d_.WELLIPSE(3, c.ex[ie] - c.hx, c.ey[ie] - c.hy, c.ex[ie] + c.hx, c.ey[ie] + c.hy);
+  }
+  if (c.has_fit) {
+    d_.WGRCOL(12);
+    segment(c.fit);
+  }
+  d_.WGRCOL(14);
+  if (c.has_top) {
+    segment(c.vertical);
+    segment(c.top_bar);
+  }
+  segment(c.zero_bar);
+  if (c.has_half) segment(c.half);
+  d_.WGRCOL(15);
+  return Then::kNextKey;
+}
+
+FftScreen::Then FftScreen::marker_as_line() {
+  const float pos = set_line_from_marker(ps_.peak, v_.XMARK, FPUMP_);
+  d_.WBKCOL(7);
+  d_.WTXCOL(1);
+  d_.WTXPOS(1, c0_ + 1);
+  d_.WTXOUT(fmt::A(marker_row1(pos, FPUMP_), 80));
+  d_.WTXCOL(12);
+  d_.WTXPOS(1, c0_ + 51);
+  d_.WTXOUT(fmt::A(pump_field(FPUMP_), 15));
+  d_.WTXCOL(0);
+  blank_row2();
+  d_.WGRCOL(14);
+  d_.WMOVEW(pos, YTOP_);
+  d_.WLINEW(pos, 0.0);
+  d_.WGRCOL(15);
+  return Then::kNextKey;
+}
+
+FftScreen::Then FftScreen::cutoff_dialog() {
+  clear_text();
+  for (;;) {
+    d_.write("   \n Current height range for bisection:" + fmt::F(ps_.peak.QCUT, 6, 2) + "\n" +
+             fmt::X(25) + " New range:   ");
+    const std::string line = d_.read_line();
+    if (read_qcut_answer(line, &ps_.peak.QCUT)) break;
+  }
+  clear_text();
+  return Then::kWindow;
+}
+
+FftScreen::Then FftScreen::mean(bool weighted) {
+  const PeakMean m = mean_of_last_two(ps_.peak, weighted);
+  d_.WBKCOL(7);
+  d_.WTXCOL(9);
+  d_.WTXPOS(1, c0_ + 1);
+  d_.WTXOUT(fmt::A(mean_row1(m), 80));
+  d_.WTXCOL(0);
+  blank_row2();
+  if (weighted) {
+    d_.WTXPOS(2, c0_ + 1);
+    d_.WTXOUT(m.weights_zero ? "      plain mean: no peak heights measured yet"
+                             : std::string(kWeightedNote));
+  }
+  if (m.uses_unusable) {
+    // One of the two positions comes from a search that found no peak.
+    d_.WTXCOL(15);
+    d_.WBKCOL(12);
+    d_.WTXPOS(2, c0_ + 51);
+    d_.WTXOUT("***** includes a failed peak");
+    d_.WTXCOL(0);
+    d_.WBKCOL(7);
+  }
+  return Then::kNextKey;
+}
+
+FftScreen::Then FftScreen::refine_noise(double f) {
+  if (v_.DMODE != 3) return Then::kNextKey;
+  ps_.spec.PNOISE *= f;
+  refine_modified_amplitude(ps_.spec, ps_.fft);
+  v_.keep_scale = true;
+  return Then::kFull;
+}
+
+void LOOKSP(ProgramState& ps, Display& d, int position, int slot) {
+  FftScreen(ps, d, position, slot).run();
+}
+
+}  // namespace torve
