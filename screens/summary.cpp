@@ -68,27 +68,13 @@ class Summary {
       if (key <= 0 || key > 255 || !std::isalpha(key)) continue;
       const bool coarse = std::isupper(key) != 0;
       switch (std::toupper(key)) {
-        case 'E':
-          zoom_in(coarse);
-          break;
-        case 'Q':
-          zoom_out(coarse);
-          break;
-        case 'A':
-          shift_left(coarse);
-          break;
-        case 'S':
-          shift_right(coarse);
-          break;
-        case 'K':
-          step_cursor(coarse ? -10 : -1);
-          continue;
-        case 'L':
-          step_cursor(coarse ? 10 : 1);
-          continue;
-        case 'R':
-          restore();
-          break;
+        case 'E': zoom_in(coarse); break;
+        case 'Q': zoom_out(coarse); break;
+        case 'A': shift_left(coarse); break;
+        case 'S': shift_right(coarse); break;
+        case 'K': step_cursor(coarse ? -10 : -1); continue;
+        case 'L': step_cursor(coarse ? 10 : 1); continue;
+        case 'R': restore(); break;
         case 'Z':
           ps_.YSCALE *= 1.1f;
           if (coarse) ps_.YSCALE *= 1.364f;
@@ -97,18 +83,13 @@ class Summary {
           ps_.YSCALE /= 1.1f;
           if (coarse) ps_.YSCALE /= 1.364f;
           break;
-        case 'P':
-          v_.ISTYLE = -v_.ISTYLE;
-          break;
-        case 'H':
-          help();
-          break;
+        case 'P': v_.ISTYLE = -v_.ISTYLE; break;
+        case 'H': help(); break;
         case 'O':
           open_spectrum();
           full_redraw();
           continue;
-        default:
-          continue;  // keys without a meaning here
+        default: continue;  // keys without a meaning here
       }
       plot_redraw();
     }
@@ -246,8 +227,8 @@ class Summary {
   }
 
   std::string top_text() const {
-    std::string line = " file: " + std::string(12, ' ') +
-                       "    frequency:" + fmt::F(fpump(v_.ICUR), 12, 4) + " MHz";
+    std::string line = " file: " + std::string(12, ' ') + "    frequency:" +
+                       fmt::F(fpump(v_.ICUR), 12, 4) + " MHz";
     return fmt::A(line, 80);
   }
 
