@@ -180,23 +180,113 @@ void FFTEXE(FftState& fs, std::span<const int32_t> IWORK, int32_t NPTS, int32_t 
   }
 }
 
+namespace {
+
+// Value k of the record as the segment reader sees it: XREC(k), or 0 beyond Total_Npts.
+// Copies the values first..first+n-1 into out[0..n-1].
+__attribute__((always_inline)) inline void read_values(const float* __restrict XREC, int total,
+                                                       int first, int n, float* __restrict out) {
+  const int avail = std::clamp(total - first + 1, 0, n);
+  for (int j = 0; j < avail; ++j) out[j] = XREC[first + j];
+  for (int j = avail; j < n; ++j) out[j] = 0.0f;
+}
+
+// Packing and window: entry j gets real part value(j) and imaginary part value(M+j), both
+// multiplied by w(j) = 1 - |((j-1) - M) * (1/M)|. The segment reads fill WSEG; the last
+// read (values 2M+1..3M) is what WSEG holds afterwards.
+__attribute__((always_inline)) inline void pack_window(const float* __restrict XREC, int total,
+                                                       int M, float facm, float facp,
+                                                       float* __restrict WSEG,
+                                                       float* __restrict CBUF) {
+  // Real parts: reads one and two (values 1..2M), imaginary parts: reads two and three
+  // (values M+1..3M), kept in the odd and even places of CBUF before windowing.
+  read_values(XREC, total, 1, M, WSEG + 1);
+  for (int j = 1; j <= M; ++j) CBUF[2 * j - 1] = WSEG[j];
+  read_values(XREC, total, M + 1, M, WSEG + 1);
+  for (int j = 1; j <= M; ++j) CBUF[2 * (M + j) - 1] = WSEG[j];
+  for (int j = 1; j <= M; ++j) CBUF[2 * j] = WSEG[j];
+  read_values(XREC, total, 2 * M + 1, M, WSEG + 1);
+  for (int j = 1; j <= M; ++j) CBUF[2 * (M + j)] = WSEG[j];
+  for (int j = 1; j <= 2 * M; ++j) {
+    const float w = 1.0f - std::fabs((static_cast<float>(j - 1) - facm) * facp);
+    CBUF[2 * j - 1] = CBUF[2 * j - 1] * w;
+    CBUF[2 * j] = CBUF[2 * j] * w;
+  }
+}
+
+// Power of entries J and 2M+2-J folded onto J, then divided by den. Eight J at a time:
+// the entries J..J+7 and their mirrors 2M+2-J-7..2M+2-J are each one contiguous stretch.
+__attribute__((always_inline)) inline void fold_power(const float* __restrict CBUF, int M,
+                                                      float den, float* __restrict PWR) {
+  using simd::v8;
+  PWR[1] = (PWR[1] + CBUF[1] * CBUF[1]) + CBUF[2] * CBUF[2];
+  int J = 2;
+  for (; J + 7 <= M; J += 8) {
+    v8 a0, a1, b0, b1, p;
+    simd::load8(a0, CBUF + 2 * J - 1);
+    simd::load8(a1, CBUF + 2 * J + 7);
+    const int q = 2 * M - 5 - J;  // first mirror entry, belongs to J+7
+    simd::load8(b0, CBUF + 2 * q - 1);
+    simd::load8(b1, CBUF + 2 * q + 7);
+    const v8 re = __builtin_shufflevector(a0, a1, 0, 2, 4, 6, 8, 10, 12, 14);
+    const v8 im = __builtin_shufflevector(a0, a1, 1, 3, 5, 7, 9, 11, 13, 15);
+    const v8 mre = __builtin_shufflevector(b0, b1, 14, 12, 10, 8, 6, 4, 2, 0);
+    const v8 mim = __builtin_shufflevector(b0, b1, 15, 13, 11, 9, 7, 5, 3, 1);
+    simd::load8(p, PWR + J);
+    const v8 a = im * im, b = re * re, c = mim * mim, d = mre * mre;
+    p = (p + ((a + b) + c)) + d;
+    simd::store8(PWR + J, p);
+  }
+  for (; J <= M; ++J) {
+    const float a = CBUF[2 * J] * CBUF[2 * J];
+    const float b = CBUF[2 * J - 1] * CBUF[2 * J - 1];
+    const float c = CBUF[4 * M + 4 - 2 * J] * CBUF[4 * M + 4 - 2 * J];
+    const float d = CBUF[4 * M + 3 - 2 * J] * CBUF[4 * M + 3 - 2 * J];
+    PWR[J] = (PWR[J] + ((a + b) + c)) + d;
+  }
+  for (int j = 1; j <= M; ++j) PWR[j] = PWR[j] / den;
+}
+
+__attribute__((target("avx2"))) void pack_window_avx2(const float* XREC, int total, int M,
+                                                      float facm, float facp, float* WSEG,
+                                                      float* CBUF) {
+  pack_window(XREC, total, M, facm, facp, WSEG, CBUF);
+}
+void pack_window_base(const float* XREC, int total, int M, float facm, float facp, float* WSEG,
+                      float* CBUF) {
+  pack_window(XREC, total, M, facm, facp, WSEG, CBUF);
+}
+__attribute__((target("avx2"))) void fold_power_avx2(const float* CBUF, int M, float den,
+                                                     float* PWR) {
+  fold_power(CBUF, M, den, PWR);
+}
+void fold_power_base(const float* CBUF, int M, float den, float* PWR) {
+  fold_power(CBUF, M, den, PWR);
+}
+
+bool have_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
+}  // namespace
+
 void SPCTRM(FftState& fs, int M, bool silent, Console& con) {
+  if (M < 1 || M > MAXFFT / 2 || (M & (M - 1)) != 0) return;
   const float* XREC = fs.XREC.data();
   float* WSEG = fs.WSEG.data();
   float* CBUF = fs.CBUF.data();
   float* PWR = fs.PWR.data();
   const int total = fs.Total_Npts;
 
-  // 1. Triangular window 1 - |((j-1) - M) * (1/M)| and its energy, summed in order.
+  // 1. Triangular window 1 - |((j-1) - M) * (1/M)| (1/M computed once) and its energy,
+  // summed in order. The energy depends on M only and is kept for the next call.
   const float facm = static_cast<float>(M);
   const float facp = 1.0f / facm;
-  auto window = [facm, facp](int j) {
-    return 1.0f - std::fabs((static_cast<float>(j - 1) - facm) * facp);
-  };
   if (fs.WINM != M) {
     float sumw = 0.0f;
     for (int j = 1; j <= 2 * M; ++j) {
-      const float w = window(j);
+      const float w = 1.0f - std::fabs((static_cast<float>(j - 1) - facm) * facp);
       sumw = sumw + w * w;
     }
     fs.WINE = sumw;
@@ -207,43 +297,23 @@ void SPCTRM(FftState& fs, int M, bool silent, Console& con) {
   // 2. Clear the spectrum.
   std::fill(PWR + 1, PWR + M + 1, 0.0f);
 
-  // 3, 4. Segment reads of M values (0 beyond Total_Npts) packed into the complex array:
-  // real parts from reads one and two, imaginary parts from reads two and three.
-  int p = 0;
-  auto read = [&]() {
-    for (int j = 1; j <= M; ++j) WSEG[j] = p + j <= total ? XREC[p + j] : 0.0f;
-    p += M;
-  };
-  read();
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int j = 1; j <= M; ++j) CBUF[2 * j - 1 + pass] = WSEG[j];
-    read();
-    for (int j = 1; j <= M; ++j) CBUF[2 * (M + j) - 1 + pass] = WSEG[j];
-  }
-
-  // 5. Window both parts.
-  for (int j = 1; j <= 2 * M; ++j) {
-    const float w = window(j);
-    CBUF[2 * j - 1] = CBUF[2 * j - 1] * w;
-    CBUF[2 * j] = CBUF[2 * j] * w;
+  // 3-5. Segment reads, packing, window.
+  if (have_avx2()) {
+    pack_window_avx2(XREC, total, M, facm, facp, WSEG, CBUF);
+  } else {
+    pack_window_base(XREC, total, M, facm, facp, WSEG, CBUF);
   }
 
   // 6. Transform.
   FOUR1(fs, 2 * M, 1);
 
-  // 7. Power of entries J and 2M+2-J folded onto J.
-  PWR[1] = (PWR[1] + CBUF[1] * CBUF[1]) + CBUF[2] * CBUF[2];
-  for (int J = 2; J <= M; ++J) {
-    const float a = CBUF[2 * J] * CBUF[2 * J];
-    const float b = CBUF[2 * J - 1] * CBUF[2 * J - 1];
-    const float c = CBUF[4 * M + 4 - 2 * J] * CBUF[4 * M + 4 - 2 * J];
-    const float d = CBUF[4 * M + 3 - 2 * J] * CBUF[4 * M + 3 - 2 * J];
-    PWR[J] = (PWR[J] + ((a + b) + c)) + d;
-  }
-
-  // 8. Divisor 4M times the window energy.
+  // 7, 8. Folded power, divided by 4M times the window energy.
   const float den = static_cast<float>(4 * M) * E;
-  for (int j = 1; j <= M; ++j) PWR[j] = PWR[j] / den;
+  if (have_avx2()) {
+    fold_power_avx2(CBUF, M, den, PWR);
+  } else {
+    fold_power_base(CBUF, M, den, PWR);
+  }
 
   // 9. Values consumed from the record.
   if (!silent) con.write(" \n" + fmt::I(3LL * M, 10) + " points used in FFT\n");

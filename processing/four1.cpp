@@ -9,6 +9,10 @@ namespace torve {
 
 namespace {
 
+using simd::load8;
+using simd::store8;
+using simd::v8;
+
 bool valid_length(int K) { return K >= 2 && K <= MAXFFT && (K & (K - 1)) == 0; }
 
 // Twiddle factors of every stage, as the recurrence produces them and rounded to single
@@ -107,20 +111,6 @@ __attribute__((always_inline)) inline void wide_stage_pair(
       r2[k] = xr2, i2[k] = xi2, r3[k] = xr3, i3[k] = xi3;
     }
   }
-}
-
-// Eight floats processed together; the operators act on each element with the same
-// single-precision operation as on a float, so results are unchanged.
-typedef float v8 __attribute__((vector_size(32)));
-
-// Vectors travel by reference only: these helpers are inlined into both instruction-set
-// variants and must not depend on how a vector argument is passed.
-__attribute__((always_inline)) inline void load8(v8& v, const float* p) {
-  std::memcpy(&v, p, sizeof v);
-}
-
-__attribute__((always_inline)) inline void store8(float* p, const v8& v) {
-  std::memcpy(p, &v, sizeof v);
 }
 
 // Rows become columns: out[l][e] = in[e][l].

@@ -2,6 +2,8 @@
 // carried by a double-precision recurrence and rounded to single for each butterfly group.
 #pragma once
 
+#include <cstring>
+
 #include "processing/fft_state.hpp"
 
 namespace torve {
@@ -20,5 +22,23 @@ void FOUR1(FftState& fs, int K, int isign);
 // The reference loop exactly as the arithmetic is stated: bit reversal by exchanges, then
 // for each stage the twiddle recurrence outside and the butterflies of one twiddle inside.
 void FOUR1_plain(float* d, int K, int isign);
+
+namespace simd {
+
+// Eight floats processed together; the operators act on each element with the same
+// single-precision operation as on a float, so results are unchanged.
+typedef float v8 __attribute__((vector_size(32)));
+
+// Vectors travel by reference only: these helpers are inlined into both instruction-set
+// variants and must not depend on how a vector argument is passed.
+__attribute__((always_inline)) inline void load8(v8& v, const float* p) {
+  std::memcpy(&v, p, sizeof v);
+}
+
+__attribute__((always_inline)) inline void store8(float* p, const v8& v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+}  // namespace simd
 
 }  // namespace torve

@@ -134,5 +134,395 @@ TEST(Four1, ReferenceDoubleFftAgreesWithDirectDft) {
   for (int k = 0; k < 256; ++k) EXPECT_LT(std::abs(x[k] - want[k]), 1e-9) << k;
 }
 
+// ---------------------------------------------------------------- FFTEXE helpers
+
+// A record of npts points with its cutoffs and point spacing.
+struct Record {
+  std::vector<int32_t> iwork;  // 1-based
+  int32_t npts = 0, nskb = 0, nske = 0;
+  float xstep = 1e-8f;
+};
+
+Record make_record(int npts, int nskb, int nske, unsigned seed) {
+  return Record{random_record(npts, seed), npts, nskb, nske, 1e-8f};
+}
+
+void run(FftState& fs, const Record& r, Console& con) {
+  FFTEXE(fs, r.iwork, r.npts, r.nskb, r.nske, r.xstep, con);
+}
+
+// Silent transform with filling parameter n >= 1.
+void run_silent(FftState& fs, const Record& r, int n) {
+  RecordingConsole con;
+  fs.NFFT = -n;
+  run(fs, r, con);
+  EXPECT_EQ(con.text, "");
+}
+
+// The power spectrum computed in double precision straight from the definition: used
+// points, filled with the last one to nfill, offset removed, zero-filled to 2**n*nfill,
+// packed as z(j) = x(j) + i*x(M+j), triangular window, transform with the +i sign, power
+// of entries J and 2M+2-J, divided by 4M times the window energy, scaled by 16**(n-4).
+std::vector<double> reference_power(const Record& r, int n) {
+  const int count = std::max(0, r.npts - r.nskb - r.nske);
+  int nfill = 256;
+  while (nfill < count) nfill *= 2;
+  const int total = nfill << n;
+  const int M = total / 2;
+  std::vector<double> x(static_cast<size_t>(total) + 1, 0.0);  // 1-based
+  for (int i = 1; i <= nfill; ++i) {
+    x[i] = count == 0 ? 0.0 : r.iwork[r.nskb + std::min(i, count)];
+  }
+  const double v = x[nfill];
+  for (int i = 1; i <= nfill; ++i) x[i] -= v;
+  std::vector<cd> z(2 * static_cast<size_t>(M));
+  double energy = 0;
+  for (int j = 1; j <= 2 * M; ++j) {
+    const double w = 1.0 - std::abs(static_cast<double>(j - 1 - M)) / M;
+    energy += w * w;
+    const double re = x[j];
+    const double im = M + j <= total ? x[M + j] : 0.0;
+    z[j - 1] = cd(re, im) * w;
+  }
+  fft_double(z);
+  std::vector<double> p(static_cast<size_t>(M) + 1, 0.0);
+  p[1] = std::norm(z[0]);
+  for (int J = 2; J <= M; ++J) p[J] = std::norm(z[J - 1]) + std::norm(z[2 * M + 1 - J]);
+  const double scale = std::pow(16.0, n - 4) / (4.0 * M * energy);
+  for (int J = 1; J <= M; ++J) p[J] *= scale;
+  return p;
+}
+
+// ---------------------------------------------------------------- power spectrum
+
+struct PowerCase {
+  int npts, nskb, nske, n;
+  int nfill;
+};
+
+TEST(Fftexe, PowerSpectrumMatchesDoublePrecisionReference) {
+  const PowerCase cases[] = {
+      {3005, 0, 5, 4, 4096},  // 3000 used points, the default filling
+      {700, 0, 0, 1, 1024},   // n = 1: imaginary parts all zero
+      {250, 10, 5, 0, 256},   // n = 0: imaginary parts carry the second half
+      {1100, 40, 60, 0, 1024}, {1500, 3, 5, 5, 2048},  // scaled by 16
+      {100, 0, 0, 3, 256},                             // scaled by 1/16
+  };
+  FftState fs;
+  for (const PowerCase& c : cases) {
+    SCOPED_TRACE("npts " + std::to_string(c.npts) + " n " + std::to_string(c.n));
+    const Record r = make_record(c.npts, c.nskb, c.nske, 17 + c.npts);
+    if (c.n >= 1) {
+      run_silent(fs, r, c.n);
+    } else {
+      RecordingConsole con;  // n = 0 needs the dialog
+      con.answers = {"0"};
+      fs.NFFT = 0;
+      fs.NFCALL = 1;
+      run(fs, r, con);
+    }
+    ASSERT_EQ(fs.NFILL, c.nfill);
+    ASSERT_EQ(fs.NFFT, c.n);
+    ASSERT_EQ(fs.Total_Npts, c.nfill << c.n);
+    ASSERT_EQ(fs.NSP, fs.Total_Npts / 2);
+    const std::vector<double> want = reference_power(r, c.n);
+    double top = 0;
+    for (int j = 1; j <= fs.NSP; ++j) top = std::max(top, want[j]);
+    ASSERT_GT(top, 0.0);
+    double worst = 0;
+    int at = 0;
+    for (int j = 1; j <= fs.NSP; ++j) {
+      const double err = std::abs(fs.PWR[j] - want[j]);
+      if (err > worst) worst = err, at = j;
+    }
+    EXPECT_LT(worst, 1e-4 * top) << "at PWR(" << at << ")";
+  }
+}
+
+TEST(Fftexe, PowerBeyondNspKeepsOlderValues) {
+  FftState fs;
+  std::fill(fs.PWR.begin(), fs.PWR.end(), 7.5f);
+  run_silent(fs, make_record(300, 0, 0, 5), 2);  // NFILL 512, Total_Npts 2048
+  ASSERT_EQ(fs.NSP, 1024);
+  for (int j = 1025; j <= MAXFFT; ++j) ASSERT_EQ(fs.PWR[j], 7.5f) << j;
+}
+
+TEST(Fftexe, ConstantRecordGivesExactZeros) {
+  FftState fs;
+  Record r = make_record(2000, 7, 9, 1);
+  std::fill(r.iwork.begin() + 1, r.iwork.end(), -1234);
+  run_silent(fs, r, 2);
+  for (int j = 1; j <= fs.NSP; ++j) ASSERT_EQ(fs.PWR[j], 0.0f) << j;
+}
+
+TEST(Fftexe, FirstUsedPointHasNoWeight) {
+  for (int n : {1, 4}) {
+    FftState a, b;
+    Record r = make_record(1000, 12, 5, 9);
+    run_silent(a, r, n);
+    r.iwork[13] += 25000;  // the first used point
+    run_silent(b, r, n);
+    ASSERT_EQ(0, std::memcmp(a.PWR.data() + 1, b.PWR.data() + 1, sizeof(float) * a.NSP))
+        << "n = " << n;
+    r.iwork[14] += 25000;  // the second one does count
+    run_silent(b, r, n);
+    EXPECT_NE(0, std::memcmp(a.PWR.data() + 1, b.PWR.data() + 1, sizeof(float) * a.NSP));
+  }
+}
+
+// ---------------------------------------------------------------- fill lengths and n
+
+TEST(Fftexe, FillLengthsAndDefaultFilling) {
+  struct Case {
+    int used, nfill, total;
+  };
+  const Case cases[] = {{1, 256, 4096},      {100, 256, 4096},    {256, 256, 4096},
+                        {257, 512, 8192},    {1024, 1024, 16384}, {1025, 2048, 32768},
+                        {3000, 4096, 65536}, {4096, 4096, 65536}};
+  for (const Case& c : cases) {
+    FftState fs;
+    RecordingConsole con;
+    const Record r = make_record(c.used + 8, 3, 5, c.used);
+    run(fs, r, con);  // NFFT = 0, NFCALL = 0: the default form
+    EXPECT_EQ(fs.NFILL, c.nfill) << c.used;
+    EXPECT_EQ(fs.NFFT, 4) << c.used;
+    EXPECT_EQ(fs.Total_Npts, c.total) << c.used;
+    EXPECT_EQ(fs.NSP, c.total / 2) << c.used;
+    EXPECT_EQ(fs.NFCALL, 1);
+    EXPECT_EQ(con.reads, 0);
+  }
+}
+
+TEST(Fftexe, LastPointReplicatedThenOffsetRemoved) {
+  FftState fs;
+  const Record r = make_record(3005, 0, 5, 4);  // 3000 used points
+  run_silent(fs, r, 4);
+  ASSERT_EQ(fs.NFILL, 4096);
+  const float last = static_cast<float>(r.iwork[3000]);
+  for (int i = 1; i < 3000; ++i) {
+    ASSERT_EQ(fs.XREC[i], static_cast<float>(r.iwork[i]) - last) << i;
+  }
+  // The replicated points, XREC(NFILL) and the zero fill are all exactly 0.
+  for (int i = 3000; i <= fs.Total_Npts; ++i) ASSERT_EQ(fs.XREC[i], 0.0f) << i;
+}
+
+TEST(Fftexe, SilentFormLowersNToFitWithoutMessage) {
+  struct Case {
+    int32_t nfft;
+    int used, n, total;
+  };
+  const Case cases[] = {{-8, 3000, 4, 65536},       {-3, 3000, 3, 32768}, {-1, 3000, 1, 8192},
+                        {-8, 200, 8, 65536},        {-9, 200, 8, 65536},  {-30, 1024, 6, 65536},
+                        {INT32_MIN, 4096, 4, 65536}};
+  for (const Case& c : cases) {
+    FftState fs;
+    fs.NFFT = c.nfft;
+    fs.NFCALL = 0;  // would select the default form if NFFT were not negative
+    RecordingConsole con;
+    run(fs, make_record(c.used, 0, 0, 2), con);
+    EXPECT_EQ(fs.NFFT, c.n) << c.nfft;
+    EXPECT_EQ(fs.Total_Npts, c.total) << c.nfft;
+    EXPECT_EQ(con.text, "") << c.nfft;
+    EXPECT_EQ(con.reads, 0);
+  }
+}
+
+TEST(Fftexe, FrequencyGrid) {
+  FftState fs;
+  Record r = make_record(1000, 0, 0, 3);  // NFILL 1024
+  r.xstep = 1e-8f;                        // 10 ns
+  run_silent(fs, r, 4);
+  ASSERT_EQ(fs.Total_Npts, 16384);
+  EXPECT_EQ(fs.NSP, 8192);
+  // 100 MHz / 16384 points = 6.1035 kHz, to single precision.
+  EXPECT_NEAR(fs.DFFT, 1e8 / 16384 / 1000, 1e-6 * 6.1);
+  r.xstep = 2.5e-7f;
+  run_silent(fs, r, 1);
+  EXPECT_EQ(fs.NSP, 1024);
+  EXPECT_NEAR(fs.DFFT, 4e6 / 2048 / 1000, 1e-6 * 1.95);
+}
+
+TEST(Fftexe, ZeroPointSpacingStillGivesConsistentLength) {
+  FftState fs;
+  RecordingConsole con;
+  Record r = make_record(500, 0, 0, 3);
+  r.xstep = 0.0f;
+  run(fs, r, con);
+  EXPECT_EQ(fs.NSP, fs.Total_Npts / 2);
+  EXPECT_NE(con.text.find("      sampling frequency = *************** MHz\n"), std::string::npos)
+      << con.text;
+}
+
+// ---------------------------------------------------------------- no point left
+
+TEST(Fftexe, CutoffsLeavingNoPointTransformZeros) {
+  struct Case {
+    int npts, nskb, nske;
+  };
+  for (const Case& c : {Case{100, 60, 40}, Case{100, 100, 5}, Case{100, 0, 100}, Case{0, 0, 5}}) {
+    for (bool silent : {true, false}) {
+      FftState fs;
+      std::fill(fs.XREC.begin(), fs.XREC.end(), 99.0f);
+      RecordingConsole con;
+      Record r = make_record(c.npts, c.nskb, c.nske, 8);
+      fs.NFFT = silent ? -2 : 0;
+      run(fs, r, con);
+      EXPECT_EQ(fs.NFILL, 256);
+      EXPECT_EQ(fs.Total_Npts, silent ? 1024 : 4096);
+      for (int i = 1; i <= fs.Total_Npts; ++i) ASSERT_EQ(fs.XREC[i], 0.0f) << i;
+      for (int j = 1; j <= fs.NSP; ++j) ASSERT_EQ(fs.PWR[j], 0.0f) << j;
+      const std::string note =
+          " ***** No data points between the cutoffs: a record of zeros is transformed.\n";
+      if (silent) {
+        EXPECT_EQ(con.text, "");
+      } else {
+        EXPECT_NE(con.text.find("      0 data points from the interferogram"), std::string::npos);
+        EXPECT_NE(con.coloured.find("{t15}{b12}" + note), std::string::npos) << con.coloured;
+      }
+    }
+  }
+}
+
+TEST(Fftexe, NeverReadsBeyondTheRecordHeld) {
+  // NPTS larger than the array, negative cutoffs: only the points held are used.
+  FftState fs;
+  RecordingConsole con;
+  std::vector<int32_t> iwork = {0, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+  fs.NFFT = -1;
+  FFTEXE(fs, iwork, 4096, -3, -2, 1e-8f, con);
+  EXPECT_EQ(fs.NFILL, 256);
+  EXPECT_EQ(fs.XREC[1], 5.0f - 14.0f);
+  EXPECT_EQ(fs.XREC[10], 0.0f);
+  fs.NFFT = -1;
+  FFTEXE(fs, std::span<const int32_t>(), 10, 0, 0, 1e-8f, con);
+  EXPECT_EQ(fs.NFILL, 256);
+  for (int i = 1; i <= fs.Total_Npts; ++i) ASSERT_EQ(fs.XREC[i], 0.0f) << i;
+}
+
+// ---------------------------------------------------------------- reports
+
+const std::string kReportA0 =
+    " \n"
+    "_____C H A N G E   F F T   Z E R O   F I L L I N G______________________________\n"
+    "\n"
+    "\n";
+
+std::string report_a(const std::string& n, const std::string& count, const std::string& nfill,
+                     const std::string& filled) {
+  return kReportA0 + "     The last FFT was performed using filling parameter n=" + n +
+         " and:\n\n" + count + " data points from the interferogram, first filled-up to\n" + nfill +
+         " points (= Npts), and then to a total of\n" + filled +
+         " points by replicating the last data point.\n\n";
+}
+
+const std::string kQuestionB =
+    " \n"
+    "     Specify new value of the filling parameter n defined by\n"
+    "     Total_Npts = 2**n * Npts (n=0,1,2,3.... )\n"
+    "\n"
+    "                                              n = ";
+
+std::string message_c(const std::string& needed) {
+  return " \n ERROR:" + needed + " points needed for FFT but only  65536 dimensioned\n\n" +
+         " -----> Specify smaller n\n\n";
+}
+
+TEST(Fftexe, DefaultFormReportsFieldByField) {
+  FftState fs;
+  RecordingConsole con;
+  const Record r = make_record(1005, 0, 5, 6);  // 1000 used points, 10 ns spacing
+  run(fs, r, con);
+  // Single precision: 1e-8 * 1e6 = 0.0099999997765, 1/1e-8 = 1e8 exactly.
+  const std::string want = report_a("0", "   1000", "   1024", "   1024") +
+                           " \n"
+                           "  16384 point record will be used for FFT\n"
+                           " \n"
+                           "               time step =    0.0099999998 microsec.\n"
+                           "      sampling frequency =  100.0000000000 MHz\n"
+                           "       Nyquist frequency =   50.0000000000 MHz\n"
+                           "          frequency step =    6.1035156250 kHz\n"
+                           " points in Nyq. interval =            8192\n"
+                           "\n"
+                           " \n"
+                           "     24576 points used in FFT\n";
+  EXPECT_EQ(con.text, want);
+  EXPECT_EQ(con.reads, 0);
+}
+
+TEST(Fftexe, ReportFieldsOverflowToAsterisks) {
+  FftState fs;
+  RecordingConsole con;
+  Record r = make_record(3000, 0, 0, 6);  // NFILL 4096
+  r.xstep = 1.0f;                         // 1e6 microseconds does not fit F15.10
+  fs.NFFT = 12;                           // previous n: too wide for its field of 1
+  run(fs, r, con);
+  EXPECT_EQ(fs.NFFT, 4);
+  EXPECT_EQ(con.text.substr(0, report_a("*", "   3000", "   4096", "*******").size()),
+            report_a("*", "   3000", "   4096", "*******"));
+  EXPECT_NE(con.text.find("               time step = *************** microsec.\n"),
+            std::string::npos)
+      << con.text;
+  EXPECT_NE(con.text.find("      sampling frequency =    0.0000010000 MHz\n"), std::string::npos)
+      << con.text;
+}
+
+TEST(Fftexe, DialogRepeatsQuestionUntilNFits) {
+  FftState fs;
+  RecordingConsole con;
+  const Record r = make_record(3000, 0, 0, 6);  // NFILL 4096
+  fs.NFFT = 2;
+  fs.NFCALL = 4;
+  // Unreadable, empty, negative, 32 or more: the question again without a message;
+  // too long records: message C, computed exactly (8 digits or more show asterisks).
+  con.answers = {"abc", "", "-1", "32", "5", "31", "1.5", "3"};
+  run(fs, r, con);
+  EXPECT_EQ(fs.NFCALL, 5);
+  EXPECT_EQ(fs.NFFT, 3);
+  EXPECT_EQ(fs.Total_Npts, 32768);
+  EXPECT_EQ(con.reads, 8);
+  const std::string want = report_a("2", "   3000", "   4096", "  16384") + kQuestionB + "abc\n" +
+                           kQuestionB + "\n" + kQuestionB + "-1\n" + kQuestionB + "32\n" +
+                           kQuestionB + "5\n" + message_c("  131072") + kQuestionB + "31\n" +
+                           message_c("********") + kQuestionB + "1.5\n" + kQuestionB + "3\n" +
+                           " \n"
+                           "  32768 point record will be used for FFT\n"
+                           " \n"
+                           "               time step =    0.0099999998 microsec.\n"
+                           "      sampling frequency =  100.0000000000 MHz\n"
+                           "       Nyquist frequency =   50.0000000000 MHz\n"
+                           "          frequency step =    3.0517578125 kHz\n"
+                           " points in Nyq. interval =           16384\n"
+                           "\n"
+                           " \n"
+                           "     49152 points used in FFT\n";
+  EXPECT_EQ(con.text, want);
+}
+
+TEST(Fftexe, DialogAcceptsEveryFittingN) {
+  // For NFILL = 256 every n from 0 to 8 fits; 9 to 31 print C with 2**n*256.
+  for (int n = 0; n <= 31; ++n) {
+    FftState fs;
+    RecordingConsole con;
+    fs.NFFT = 0;
+    fs.NFCALL = 1;
+    con.answers = {std::to_string(n), "0"};
+    run(fs, make_record(200, 0, 0, 1), con);
+    const long long needed = 256LL << n;
+    if (n <= 8) {
+      EXPECT_EQ(fs.NFFT, n);
+      EXPECT_EQ(fs.Total_Npts, needed);
+      EXPECT_EQ(con.reads, 1);
+    } else {
+      EXPECT_EQ(fs.NFFT, 0);
+      EXPECT_EQ(con.reads, 2);
+      const std::string field = needed >= 100000000 ? "********" : [&] {
+        std::string s = std::to_string(needed);
+        return std::string(8 - s.size(), ' ') + s;
+      }();
+      EXPECT_NE(con.text.find(message_c(field)), std::string::npos) << n;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace torve
