@@ -524,5 +524,25 @@ TEST(Fftexe, DialogAcceptsEveryFittingN) {
   }
 }
 
+TEST(Fftexe, TakesTheCurrentRecordFromTheStore) {
+  SpectrumStore st;
+  const Record r = make_record(1200, 30, 70, 12);
+  std::copy(r.iwork.begin(), r.iwork.end(), st.IWORK.begin());
+  st.NPTS = r.npts;
+  st.NSKB = r.nskb;
+  st.NSKE = r.nske;
+  st.XSTEP = 2e-8f;
+  FftState a, b;
+  a.NFFT = b.NFFT = -2;
+  RecordingConsole con;
+  FFTEXE(a, st, con);
+  FFTEXE(b, r.iwork, r.npts, r.nskb, r.nske, 2e-8f, con);
+  EXPECT_EQ(a.NFILL, 2048);  // 1100 used points
+  EXPECT_EQ(a.Total_Npts, 8192);
+  EXPECT_EQ(a.DFFT, b.DFFT);
+  EXPECT_EQ(0, std::memcmp(a.PWR.data() + 1, b.PWR.data() + 1, sizeof(float) * a.NSP));
+  for (int i = 1; i <= r.npts; ++i) ASSERT_EQ(st.IWORK[i], r.iwork[i]);  // left unchanged
+}
+
 }  // namespace
 }  // namespace torve
