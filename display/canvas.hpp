@@ -22,6 +22,9 @@ class Canvas {
   // Palette index of pixel (x, y), absolute pixel coordinates, y downward.
   uint8_t at(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
   const std::vector<uint8_t>& pixels() const { return pixels_; }
+  // Writable pixels of row y (absolute), for block moves of the text grid (scrolling,
+  // glyph cells); they bypass the drawing state on purpose.
+  uint8_t* row_data(int y) { return pixels_.data() + static_cast<size_t>(y) * width_; }
 
   // Drawing state; the setters return the previous value.
   int graphics_colour(int index);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -55,7 +56,13 @@ Display::Display(Backend& backend, const WindowConfig& config)
   canvas_.clear_all(back_colour_);
 }
 
-Display::~Display() = default;
+Display::~Display() {
+  try {
+    backend_.finish(*this);
+  } catch (...) {
+    // Ending the program must not fail because of a last snapshot.
+  }
+}
 
 void Display::open_text_font(const WindowConfig& config) {
   FontRequest req;
@@ -93,16 +100,7 @@ void Display::draw_cell(int row, int col, char ch) {
   Canvas& cell = *cell_scratch_;
   cell.clear_all(back_colour_);
   if (ch != ' ' && text_font_) text_font_->draw_cell(cell, 0, 0, w, h, ch, text_colour_);
-  for (int y = 0; y < h; ++y) {
-    int x = 0;
-    while (x < w) {
-      const int c = cell.at(x, y);
-      int end = x;
-      while (end + 1 < w && cell.at(end + 1, y) == c) ++end;
-      canvas_.fill_rect(x1 + x, y1 + y, x1 + end, y1 + y, c);
-      x = end + 1;
-    }
-  }
+  for (int y = 0; y < h; ++y) std::memcpy(canvas_.row_data(y1 + y) + x1, cell.row_data(y), w);
   grid_[row - 1][col - 1] = ch;
 }
 
@@ -123,14 +121,7 @@ void Display::newline() {
 }
 
 void Display::copy_pixel_line(int src_y, int dst_y) {
-  int x = 0;
-  while (x < width_) {
-    const int c = canvas_.at(x, src_y);
-    int end = x;
-    while (end + 1 < width_ && canvas_.at(end + 1, src_y) == c) ++end;
-    canvas_.fill_rect(x, dst_y, end, dst_y, c);
-    x = end + 1;
-  }
+  std::memmove(canvas_.row_data(dst_y), canvas_.row_data(src_y), static_cast<size_t>(width_));
 }
 
 void Display::scroll_up() {
@@ -148,9 +139,8 @@ void Display::scroll_up() {
 
 void Display::xor_rect(int x1, int y1, int x2, int y2, int c) {
   for (int y = std::max(0, y1); y <= std::min(y2, height_ - 1); ++y) {
-    for (int x = std::max(0, x1); x <= std::min(x2, width_ - 1); ++x) {
-      canvas_.fill_rect(x, y, x, y, canvas_.at(x, y) ^ c);
-    }
+    uint8_t* row = canvas_.row_data(y);
+    for (int x = std::max(0, x1); x <= std::min(x2, width_ - 1); ++x) row[x] ^= c;
   }
 }
 

@@ -34,6 +34,9 @@ class Backend {
   // Shows the current picture (called before blocking for a key).
   virtual void present(const Display& display) = 0;
   virtual void beep(int hz, int ms) = 0;
+  // Called by ~Display (the backend must outlive the Display): the headless backend
+  // writes the snapshots its script still asks for, showing the last picture.
+  virtual void finish(const Display&) {}
 };
 
 struct WindowConfig {

@@ -45,6 +45,11 @@ bool HeadlessBackend::flush_snapshots(const Display& display, std::string* err) 
   return true;
 }
 
+void HeadlessBackend::finish(const Display& display) {
+  std::string err;
+  if (!flush_snapshots(display, &err)) std::cerr << "snapshot: " << err << '\n';
+}
+
 int HeadlessBackend::next_byte(const Display& display) {
   while (next_ < events_.size() && events_[next_].kind == KeyEvent::Kind::kSnap) {
     take_snapshot_or_end(display, events_[next_].name);

@@ -26,6 +26,8 @@ class HeadlessBackend : public Backend {
   bool snapshot(const Display& display, const std::string& name, std::string* err) const;
   // Writes the snapshots left at the end of the script (a run that ended normally).
   bool flush_snapshots(const Display& display, std::string* err);
+  // At the end of the program: the remaining snapshots, failures reported on stderr.
+  void finish(const Display& display) override;
 
   const std::vector<std::pair<int, int>>& beeps() const { return beeps_; }
   bool exhausted() const { return next_ >= events_.size(); }

@@ -118,6 +118,24 @@ TEST(Headless, ExhaustedScriptEndsWithStatus3AndAnEndSnapshot) {
   EXPECT_EQ(d.grid()[0].substr(0, 10), "last words");
 }
 
+TEST(Headless, SnapshotsAfterTheLastKeyAreWrittenWhenTheProgramEnds) {
+  TempDir dir("finish");
+  std::string err;
+  std::unique_ptr<Backend> b =
+      make_headless_backend("<ESC><snap last>x<snap never>", dir.path().string(), &err);
+  ASSERT_TRUE(b) << err;
+  std::vector<std::string> grid;
+  {
+    Display d(*b, config(800, 540));
+    EXPECT_EQ(d.INKEY(), 27);
+    d.write("Bye");  // the program ends here, as after ESC on the Summary screen
+    grid = d.grid();
+  }
+  expect_text_snapshot(dir.path() / "last.txt", grid);
+  EXPECT_TRUE(fs::exists(dir.path() / "last.png"));
+  EXPECT_FALSE(fs::exists(dir.path() / "never.txt")) << "a key not read keeps its snapshot back";
+}
+
 TEST(Headless, UnwritableSnapshotEndsWithStatus1) {
   std::string err;
   std::unique_ptr<Backend> b = make_headless_backend("<snap x>a", "/nonexistent-dir/deeper", &err);
