@@ -102,8 +102,59 @@ void SdlBackend::present(const Display& display) {
   show();
 }
 
-void SdlBackend::handle(const SDL_Event& ev, const Display& display) {
-  (void)display;
+void sdl_key_bytes(const SDL_Event& ev, std::deque<int>* out) {
+  if (ev.type == SDL_TEXTINPUT) {
+    // Printable characters as typed; letters outside ASCII have no code here.
+    for (const char* p = ev.text.text; *p; ++p) {
+      const unsigned char u = static_cast<unsigned char>(*p);
+      if (u >= 32 && u < 127) out->push_back(u);
+    }
+    return;
+  }
+  if (ev.type != SDL_KEYDOWN) return;
+  // Keys that type text come through SDL_TEXTINPUT only, so none is counted twice.
+  const SDL_Keysym& k = ev.key.keysym;
+  switch (k.scancode) {
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_RETURN2:
+    case SDL_SCANCODE_KP_ENTER:
+      out->push_back(13);
+      return;
+    case SDL_SCANCODE_ESCAPE:
+      out->push_back(27);
+      return;
+    case SDL_SCANCODE_TAB:
+      out->push_back(9);
+      return;
+    case SDL_SCANCODE_BACKSPACE:
+      out->push_back(8);
+      return;
+    default:
+      break;
+  }
+  for (const ExtendedKey& e : kGreyAndFunctionKeys) {
+    if (e.scancode == k.scancode) {
+      out->push_back(e.prefix);
+      out->push_back(e.code);
+      return;
+    }
+  }
+  if ((k.mod & KMOD_NUM) == 0) {
+    for (const ExtendedKey& e : kKeypadKeys) {
+      if (e.scancode == k.scancode) {
+        out->push_back(e.prefix);
+        out->push_back(e.code);
+        return;
+      }
+    }
+  }
+  // Control with a letter gives 1..26; no text input comes with it.
+  if ((k.mod & KMOD_CTRL) != 0 && (k.mod & KMOD_ALT) == 0 && k.sym >= SDLK_a && k.sym <= SDLK_z) {
+    out->push_back(static_cast<int>(k.sym - SDLK_a) + 1);
+  }
+}
+
+void SdlBackend::handle(const SDL_Event& ev) {
   switch (ev.type) {
     case SDL_QUIT:
       throw ProgramEnd{0};
@@ -114,68 +165,17 @@ void SdlBackend::handle(const SDL_Event& ev, const Display& display) {
         show();
       }
       return;
-    case SDL_TEXTINPUT: {
-      // Printable characters as typed; letters outside ASCII have no code here.
-      for (const char* p = ev.text.text; *p; ++p) {
-        const unsigned char u = static_cast<unsigned char>(*p);
-        if (u >= 32 && u < 127) pending_.push_back(u);
-      }
-      return;
-    }
-    case SDL_KEYDOWN: {
-      const SDL_Keysym& k = ev.key.keysym;
-      const SDL_Scancode sc = k.scancode;
-      switch (sc) {
-        case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_RETURN2:
-        case SDL_SCANCODE_KP_ENTER:
-          pending_.push_back(13);
-          return;
-        case SDL_SCANCODE_ESCAPE:
-          pending_.push_back(27);
-          return;
-        case SDL_SCANCODE_TAB:
-          pending_.push_back(9);
-          return;
-        case SDL_SCANCODE_BACKSPACE:
-          pending_.push_back(8);
-          return;
-        default:
-          break;
-      }
-      for (const ExtendedKey& e : kGreyAndFunctionKeys) {
-        if (e.scancode == sc) {
-          pending_.push_back(e.prefix);
-          pending_.push_back(e.code);
-          return;
-        }
-      }
-      if ((k.mod & KMOD_NUM) == 0) {
-        for (const ExtendedKey& e : kKeypadKeys) {
-          if (e.scancode == sc) {
-            pending_.push_back(e.prefix);
-            pending_.push_back(e.code);
-            return;
-          }
-        }
-      }
-      // Control with a letter gives 1..26; no text input comes with it.
-      if ((k.mod & KMOD_CTRL) != 0 && (k.mod & KMOD_ALT) == 0 && k.sym >= SDLK_a &&
-          k.sym <= SDLK_z) {
-        pending_.push_back(static_cast<int>(k.sym - SDLK_a) + 1);
-      }
-      return;
-    }
     default:
+      sdl_key_bytes(ev, &pending_);
       return;
   }
 }
 
-int SdlBackend::next_byte(const Display& display) {
+int SdlBackend::next_byte(const Display&) {
   while (pending_.empty()) {
     SDL_Event ev;
     if (SDL_WaitEvent(&ev) == 0) throw ProgramEnd{1};
-    handle(ev, display);
+    handle(ev);
   }
   const int b = pending_.front();
   pending_.pop_front();

@@ -17,6 +17,11 @@ union SDL_Event;
 
 namespace torve {
 
+// Appends the GETCH bytes that a keyboard event gives: printable text as typed, ENTER,
+// ESC, TAB, Backspace, ctrl+letter, and prefix-and-code pairs for the extended keys.
+// Other events give none.
+void sdl_key_bytes(const SDL_Event& ev, std::deque<int>* out);
+
 class SdlBackend : public Backend {
  public:
   // Null (and *err) when SDL cannot open the window.
@@ -33,7 +38,7 @@ class SdlBackend : public Backend {
 
  private:
   SdlBackend(int width, int height) : width_(width), height_(height) {}
-  void handle(const SDL_Event& ev, const Display& display);
+  void handle(const SDL_Event& ev);
   void show();
 
   int width_, height_;
