@@ -432,6 +432,45 @@ TEST_F(FftScreenTest, DopplerDoubletMeanGivesTheRestFrequency) {
   }
 }
 
+TEST_F(FftScreenTest, ZeroFillingDialogAndRestore) {
+  load(kThree);
+  Visit v = look(1, "N3<ENTER>");
+  // 1019 used points fill up to 1024; n = 3 gives 8192 points, 4096 in the Nyquist interval.
+  EXPECT_EQ(ps_->fft.NFFT, 3);
+  EXPECT_EQ(ps_->fft.NSP, 1024 * 8 / 2);
+  EXPECT_EQ(v.grid[29].substr(0, 4), " n=3");
+  // The next visit starts with the default n = 4 again.
+  look(2, "<ESC>");
+  EXPECT_EQ(ps_->fft.NFFT, 4);
+
+  // R: the first window and marker, the stored cutoffs.
+  restart();
+  look(1, "qKKA");
+  ASSERT_NE(view().XLEFT, 25000);
+  ps_->store.NSKB = 7;
+  restart();
+  look(1, "qKKAR");
+  EXPECT_EQ(view().XLEFT, 25000);
+  EXPECT_EQ(view().XRIGHT, 35000);
+  EXPECT_EQ(view().XMARK, 30000);
+  EXPECT_EQ(ps_->store.NSKB, ps_->store.NSKIPB[ps_->store.INDX[1]]);
+  EXPECT_EQ(ps_->store.NSKE, ps_->store.NSKIPE[ps_->store.INDX[1]]);
+}
+
+TEST_F(FftScreenTest, MarkerAsLineAndMeanWithAMeasuredPeak) {
+  load(kThree);
+  // Measure the peak near the marker, then take the marker itself: = averages the two.
+  Visit v = look(2, "O" + std::string(10, 'L') + "9=");
+  const PeakState& pk = ps_->peak;
+  const double xmark = 30000 + 10 * 8 * 10000.0 / 800;
+  EXPECT_FLOAT_EQ(static_cast<float>(pk.last.pos), static_cast<float>(xmark));
+  const double xbar = static_cast<float>((pk.prev.pos + pk.last.pos) / 2);
+  char expect[16];
+  std::snprintf(expect, sizeof expect, "%7.1f", xbar);
+  EXPECT_EQ(v.grid[0].substr(0, 7), expect) << v.grid[0];
+  EXPECT_EQ(v.grid[0].substr(7, 13), "kHz <-mean-> ") << v.grid[0];
+}
+
 TEST_F(FftScreenTest, CutoffDialogAcceptsOnlyValuesBetweenZeroAndOne) {
   load(kThree);
   struct Case {
