@@ -260,6 +260,16 @@ void FOUR1(float* d, int K, int isign, float* re, float* im) {
   }
 }
 
+void FOUR1_base(float* d, int K, int isign, float* re, float* im) {
+  if (!valid_length(K)) return;
+  if (isign != 1 && isign != -1) {
+    FOUR1_plain(d, K, isign);
+    return;
+  }
+  const Twiddles& tw = twiddles(isign);
+  transform_base(d, K, re, im, tw.c.data(), tw.s.data());
+}
+
 void FOUR1(FftState& fs, int K, int isign) {
   FOUR1(fs.CBUF.data(), K, isign, fs.FRE.data(), fs.FIM.data());
 }

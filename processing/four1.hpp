@@ -16,6 +16,10 @@ namespace torve {
 // Does nothing if K is not such a power of two.
 void FOUR1(float* d, int K, int isign, float* re, float* im);
 
+// FOUR1 compiled for the base instruction set only, as it runs on processors without AVX2
+// (FOUR1 chooses at run time); same arguments and results.
+void FOUR1_base(float* d, int K, int isign, float* re, float* im);
+
 // The transform of fs.CBUF(1..2K), with the state's scratch arrays.
 void FOUR1(FftState& fs, int K, int isign);
 

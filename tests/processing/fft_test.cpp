@@ -86,6 +86,10 @@ TEST(Four1, FastTransformIsBitIdenticalToReferenceLoop) {
       FOUR1(fs, K, isign);
       ASSERT_EQ(0, std::memcmp(ref.data() + 1, fs.CBUF.data() + 1, sizeof(float) * 2 * K))
           << "K = " << K << ", sign " << isign;
+      std::copy(d.begin(), d.end(), fs.CBUF.begin());
+      FOUR1_base(fs.CBUF.data(), K, isign, fs.FRE.data(), fs.FIM.data());
+      ASSERT_EQ(0, std::memcmp(ref.data() + 1, fs.CBUF.data() + 1, sizeof(float) * 2 * K))
+          << "base instruction set, K = " << K << ", sign " << isign;
     }
   }
 }
