@@ -79,7 +79,7 @@ int INPSPE(SpectrumStore& st, Console& con, const std::string& dir, std::string*
     if (n == MAXSPC) {
       con.back_colour(12);
       con.text_colour(15);
-      con.write(" \n\n ***** The current limit of" + std::to_string(MAXSPC) +
+      con.write(" \n\n ***** The current limit of " + std::to_string(MAXSPC) +
                 " on the number of files has been reached\n ***** NO MORE WILL BE READ IN\n\n");
       con.back_colour(7);
       con.text_colour(0);

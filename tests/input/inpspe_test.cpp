@@ -78,7 +78,7 @@ TEST(Inpspe, UnlistableDirectoryGivesTheReason) {
 }
 
 const std::string kLimitMessage =
-    "{b12}{t15} \n\n ***** The current limit of1000 on the number of files has been reached\n"
+    "{b12}{t15} \n\n ***** The current limit of 1000 on the number of files has been reached\n"
     " ***** NO MORE WILL BE READ IN\n\n{b7}{t0}";
 
 TEST(Inpspe, TheLimitOfOneThousand) {
