@@ -106,7 +106,10 @@ int main(int argc, char** argv) {
   state->config_path = cfg.path;
   try {
     torve::Display display(*backend, wc);
-    if (!opt.key_log.empty()) display.set_key_log(opt.key_log);
+    if (!opt.key_log.empty() && !display.set_key_log(opt.key_log)) {
+      std::cerr << "torve: cannot write the key log " << opt.key_log << "\n";
+      return 1;
+    }
     if (!cfg_ok) {
       torve::report_config_error(display, cfg);
       return 1;
