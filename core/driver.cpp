@@ -37,7 +37,13 @@ std::string trimmed(const std::string& s) {
 // Lists, reads and measures the current directory; false when nothing was accepted.
 bool read_directory(Display& d, ProgramState& ps) {
   std::string err;
-  int n = read_campaign(ps.store, d, ps.DIRNAM, &err);
+  // A current directory removed after start-up has no path any more.
+  int n = -1;
+  if (ps.DIRNAM.empty()) {
+    err = "the current directory no longer exists";
+  } else {
+    n = read_campaign(ps.store, d, ps.DIRNAM, &err);
+  }
   if (n < 0) {
     d.WBKCOL(12);
     d.WTXCOL(15);
