@@ -128,12 +128,19 @@ std::string A(std::string_view s, int w) {
 
 long long nint(double v) { return static_cast<long long>(std::round(v)); }
 
-bool read_int(std::string_view field, long long* out) {
+namespace {
+// A fixed field with its blanks removed (blanks in a number field are ignored).
+std::string unblanked(std::string_view field) {
   std::string t;
   for (char c : field) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-    t.push_back(c);
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') t.push_back(c);
   }
+  return t;
+}
+}  // namespace
+
+bool read_int(std::string_view field, long long* out) {
+  const std::string t = unblanked(field);
   if (t.empty()) {
     *out = 0;
     return true;
@@ -159,11 +166,7 @@ bool read_int(std::string_view field, long long* out) {
 }
 
 bool read_real(std::string_view field, int d, double* out) {
-  std::string t;
-  for (char c : field) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-    t.push_back(c);
-  }
+  const std::string t = unblanked(field);
   if (t.empty()) {
     *out = 0;
     return true;
