@@ -101,6 +101,7 @@ class Summary {
   float width_single() const { return static_cast<float>(v_.FRIGHT - v_.FLEFT); }
 
   void enter() {
+    if (ps_.spec.BLANK == 0) ps_.spec.BLANK = -1;  // spurious lines shown until asked
     v_.ISTYLE = -1;
     ps_.fft.NFCALL = 1;
     if (ps_.SMODE == 0) ps_.SMODE = 1;

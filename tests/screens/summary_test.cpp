@@ -81,6 +81,9 @@ TEST_F(SummaryKeys, FirstDrawingAndCursorSteps) {
     EXPECT_EQ(v.FLEFT, left0()) << c.keys;
     EXPECT_EQ(v.FRIGHT, right0()) << c.keys;
     EXPECT_EQ(v.ISTYLE, -1);
+    EXPECT_EQ(r->ps->spec.BLANK, -1);  // spurious-line blanking starts switched off
+    EXPECT_EQ(r->ps->fft.NFCALL, 1);
+    EXPECT_EQ(r->ps->SMODE, 1);
   }
 }
 
