@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -240,6 +241,97 @@ TEST(Fftexe, PowerSpectrumMatchesDoublePrecisionReference) {
       if (err > worst) worst = err, at = j;
     }
     EXPECT_LT(worst, 1e-4 * top) << "at PWR(" << at << ")";
+  }
+}
+
+// SPCTRM transcribed step by step in single precision, with the reference transform loop:
+// the window 1 - |((j-1) - M) * (1/M)| and its energy summed in order, the three segment
+// reads, the packing, the folded power summed left to right and the divisor (4M) * E.
+std::vector<float> spctrm_in_single_precision(const std::vector<float>& xrec, int total, int M) {
+  std::vector<float> w(2 * static_cast<size_t>(M) + 1);
+  const float rm = 1.0f / static_cast<float>(M);
+  float energy = 0.0f;
+  for (int j = 1; j <= 2 * M; ++j) {
+    w[j] = 1.0f - std::fabs(static_cast<float>((j - 1) - M) * rm);
+    energy = energy + w[j] * w[j];
+  }
+  std::vector<float> wseg(static_cast<size_t>(M) + 1);
+  int p = 0;
+  auto read = [&] {
+    for (int j = 1; j <= M; ++j) wseg[j] = p + j <= total ? xrec[p + j] : 0.0f;
+    p += M;
+  };
+  std::vector<float> cbuf(4 * static_cast<size_t>(M) + 1, 0.0f);
+  read();
+  for (int part = 0; part < 2; ++part) {  // real parts, then imaginary parts
+    for (int j = 1; j <= M; ++j) cbuf[2 * j - 1 + part] = wseg[j];
+    read();
+    for (int j = 1; j <= M; ++j) cbuf[2 * (M + j) - 1 + part] = wseg[j];
+  }
+  EXPECT_EQ(p, 3 * M);
+  for (int j = 1; j <= 2 * M; ++j) {
+    cbuf[2 * j - 1] = cbuf[2 * j - 1] * w[j];
+    cbuf[2 * j] = cbuf[2 * j] * w[j];
+  }
+  FOUR1_plain(cbuf.data(), 2 * M, 1);
+  std::vector<float> pwr(static_cast<size_t>(M) + 1, 0.0f);
+  pwr[1] = pwr[1] + cbuf[1] * cbuf[1] + cbuf[2] * cbuf[2];
+  for (int J = 2; J <= M; ++J) {
+    const float a = cbuf[2 * J], b = cbuf[2 * J - 1];
+    const float c = cbuf[4 * M + 4 - 2 * J], d = cbuf[4 * M + 3 - 2 * J];
+    pwr[J] = pwr[J] + ((a * a + b * b) + c * c) + d * d;
+  }
+  const float divisor = static_cast<float>(4 * M) * energy;
+  for (int J = 1; J <= M; ++J) pwr[J] = pwr[J] / divisor;
+  return pwr;
+}
+
+// Every single-precision step of the estimator rounds as stated, so the power spectrum is
+// bit for bit that of the plain transcription: a record filling both halves (n = 0), one
+// on the rising flank only (n >= 1), and the largest transform.
+TEST(Spctrm, BitIdenticalToTheStepsInSinglePrecision) {
+  struct Case {
+    int M, used;  // half-length and the number of non-zero leading values
+  };
+  const Case cases[] = {{128, 256}, {1024, 2048}, {1024, 512}, {4096, 1024}, {32768, 4096}};
+  auto fs = std::make_unique<FftState>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("M " + std::to_string(c.M) + " used " + std::to_string(c.used));
+    const int total = 2 * c.M;
+    const std::vector<float> vals = random_floats(static_cast<size_t>(c.used), 31 + c.M);
+    std::fill(fs->XREC.begin(), fs->XREC.end(), 0.0f);
+    for (int i = 1; i <= c.used; ++i) fs->XREC[i] = std::nearbyint(vals[i - 1] * 20.0f);
+    // Values beyond Total_Npts must read as 0, whatever XREC holds there.
+    for (int i = total + 1; i <= MAXFFT; ++i) fs->XREC[i] = 777.0f;
+    fs->Total_Npts = total;
+    RecordingConsole con;
+    SPCTRM(*fs, c.M, true, con);
+    EXPECT_EQ(con.text, "");
+    const std::vector<float> want = spctrm_in_single_precision(fs->XREC, total, c.M);
+    for (int j = 1; j <= c.M; ++j) ASSERT_EQ(fs->PWR[j], want[j]) << "PWR(" << j << ")";
+  }
+}
+
+// FFTEXE scales the estimator's power by 16**(n-4), rounded to single precision.
+TEST(Fftexe, NormalisationIsTheEstimatorTimesSixteenToTheNMinusFour) {
+  auto fs = std::make_unique<FftState>();
+  const Record r = make_record(900, 4, 6, 23);  // 890 used points, NFILL 1024
+  for (int n : {0, 1, 3, 4, 5, 6}) {
+    SCOPED_TRACE("n " + std::to_string(n));
+    RecordingConsole con;
+    if (n == 0) {
+      fs->NFFT = 0;
+      fs->NFCALL = 1;
+      con.answers = {"0"};
+    } else {
+      fs->NFFT = -n;
+    }
+    run(*fs, r, con);
+    ASSERT_EQ(fs->NFFT, n);
+    const int M = fs->Total_Npts / 2;
+    const std::vector<float> est = spctrm_in_single_precision(fs->XREC, fs->Total_Npts, M);
+    const float s = static_cast<float>(std::pow(16.0, n - 4));
+    for (int j = 1; j <= M; ++j) ASSERT_EQ(fs->PWR[j], n == 4 ? est[j] : est[j] * s) << j;
   }
 }
 
