@@ -144,6 +144,138 @@ TEST(PeakFit, ErrorReflectsScatterOfTheBisector) {
   EXPECT_GT(r.FERR, 0.0f);
 }
 
+// Steps 2 to 5 of the measurement written out from the arithmetic as stated: cut heights,
+// crossings and half height in single precision, the fit sums in double precision.
+struct StatedPf {
+  float lev[kNCut + 1], xlo[kNCut + 1], xhi[kNCut + 1], xmid[kNCut + 1];
+  float fline, f40, ferr, fhlo, fhhi;
+};
+StatedPf stated_pf(const std::vector<float>& s, int nsp, double dfft, int i, float q) {
+  StatedPf t{};
+  const float h = s[i];
+  auto right = [&](float lev, float* out) {
+    for (int k = i; k <= nsp; ++k)
+      if (s[k] <= lev) {
+        const float u = static_cast<float>(k - 1) + (lev - s[k - 1]) / (s[k] - s[k - 1]);
+        *out = static_cast<float>((u - 1) * dfft);
+        return;
+      }
+  };
+  auto left = [&](float lev, float* out) {
+    for (int m = i; m >= 2; --m)
+      if (s[m] <= lev) {
+        const float u = static_cast<float>(m) + (lev - s[m]) / (s[m + 1] - s[m]);
+        *out = static_cast<float>((u - 1) * dfft);
+        return;
+      }
+  };
+  for (int r = 1; r <= kNCut; ++r) {
+    const float hq = h * q;
+    const float rhq = static_cast<float>(r) * hq;
+    t.lev[r] = h - rhq / 20.0f;
+    right(t.lev[r], &t.xhi[r]);
+    left(t.lev[r], &t.xlo[r]);
+    t.xmid[r] = (t.xlo[r] + t.xhi[r]) * 0.5f;
+  }
+  const double x0 = t.xmid[1];
+  double sx = 0, sy = 0, sxy = 0, sxx = 0, syy = 0;
+  for (int r = 1; r <= kNCut; ++r) {
+    const double dx = double(t.xmid[r]) - x0, dy = double(t.lev[r]) - double(h);
+    sx += dx;
+    sy += dy;
+    sxy += dx * dy;
+    sxx += dx * dx;
+    syy += dy * dy;
+  }
+  const double lyy = syy - sy * sy / 20, lxy = sxy - sx * sy / 20;
+  const double b = lxy / lyy, a = (sx - b * sy) / 20;
+  t.fline = static_cast<float>(x0 + a);
+  const float h06 = 0.6f * h;
+  t.f40 = static_cast<float>(x0 + a - double(h06) * b);
+  const float sb2 = static_cast<float>(((sxx - sx * sx / 20) / lyy - b * b) / 18);
+  t.ferr = static_cast<float>(std::sqrt(syy * double(sb2) / 20));
+  const float h2 = 0.5f * h;
+  t.fhhi = static_cast<float>((nsp - 1) * dfft);
+  t.fhlo = static_cast<float>(dfft);
+  right(h2, &t.fhhi);
+  left(h2, &t.fhlo);
+  return t;
+}
+
+// Every single-precision step rounds as stated: levels, crossings, bisector, the fitted
+// line frequency, F40, the error and the half-height positions agree bit for bit.
+TEST(PeakFit, EveryStepRoundsAsStated) {
+  struct Case {
+    double centre, wl, wr;  // asymmetric line, widths left and right in points
+    float q;
+    double dfft;
+  };
+  const Case cases[] = {{1200.4, 9.0, 5.0, 0.5f, kDfft},
+                        {800.77, 4.0, 6.5, 0.3f, 6.103515625},
+                        {2500.1, 15.0, 11.0, 0.8f, 0.3814697265625}};
+  for (const Case& c : cases) {
+    const auto spec = sampled(kNsp, [&](double i) {
+      const double d = i - c.centre;
+      const double w = d < 0 ? c.wl : c.wr;
+      return 60.0 / (1 + (d / w) * (d / w)) + 0.4 * std::sin(1.3 * i);
+    });
+    PeakState ps;
+    const PeakResult r = PF(ps, spec, kNsp, c.dfft, (c.centre - 2) * c.dfft, c.q);
+    ASSERT_FALSE(r.edge);
+    const StatedPf t = stated_pf(spec, kNsp, c.dfft, r.ipk, c.q);
+    for (int k = 1; k <= kNCut; ++k) {
+      ASSERT_EQ(r.LEV[k], t.lev[k]) << k;
+      ASSERT_EQ(r.XLO[k], t.xlo[k]) << k;
+      ASSERT_EQ(r.XHI[k], t.xhi[k]) << k;
+      ASSERT_EQ(r.XMID[k], t.xmid[k]) << k;
+    }
+    EXPECT_EQ(r.FLINE, t.fline);
+    EXPECT_EQ(r.F40, t.f40);
+    EXPECT_EQ(r.FERR, t.ferr);
+    EXPECT_GT(r.FERR, 0.0f);
+    EXPECT_EQ(r.FHLO, t.fhlo);
+    EXPECT_EQ(r.FHHI, t.fhhi);
+  }
+}
+
+// A right flank that levels off above some cut heights: those right crossings keep the
+// values of the previous measurement, and the half height, never reached on the right,
+// lies at the last point; mirrored, the left half height falls back to one step.
+TEST(PeakFit, FlankThatNeverFallsKeepsOldCrossingsAndHalfHeightFallsBack) {
+  const int nsp = 400;
+  const double dfft = 2.0;
+  PeakState ps;
+  const auto first = sampled(nsp, [](double i) { return lorentz(i, 200, 6, 100); });
+  const PeakResult a = PF(ps, first, nsp, dfft, 199 * dfft, 0.5f);
+  ASSERT_FALSE(a.edge);
+  ASSERT_EQ(a.crossings_missing, 0);
+
+  // Falls to a floor of 80 on the right: cuts 97.5 .. 82.5 (r = 1..7) are crossed, cuts
+  // 80 .. 50 (r = 8..20) are not.
+  const auto shelf_right = sampled(nsp, [](double i) {
+    return i <= 200 ? lorentz(i, 200, 6, 100) : 80 + lorentz(i, 200, 6, 20);
+  });
+  const PeakResult b = PF(ps, shelf_right, nsp, dfft, 199 * dfft, 0.5f);
+  ASSERT_FALSE(b.edge);
+  EXPECT_EQ(b.ipk, 200);
+  EXPECT_EQ(b.crossings_missing, 13);
+  for (int k = 1; k <= 7; ++k) EXPECT_NE(b.XHI[k], a.XHI[k]) << k;
+  for (int k = 8; k <= kNCut; ++k) EXPECT_EQ(b.XHI[k], a.XHI[k]) << k;
+  for (int k = 1; k <= kNCut; ++k) EXPECT_EQ(b.XLO[k], a.XLO[k]) << k;  // same left flank
+  EXPECT_EQ(b.FHHI, static_cast<float>((nsp - 1) * dfft));
+  EXPECT_EQ(b.FHLO, a.FHLO);
+
+  const auto shelf_left = sampled(nsp, [](double i) {
+    return i >= 200 ? lorentz(i, 200, 6, 100) : 80 + lorentz(i, 200, 6, 20);
+  });
+  const PeakResult c = PF(ps, shelf_left, nsp, dfft, 201 * dfft, 0.5f);
+  ASSERT_FALSE(c.edge);
+  EXPECT_EQ(c.crossings_missing, 13);
+  for (int k = 8; k <= kNCut; ++k) EXPECT_EQ(c.XLO[k], b.XLO[k]) << k;
+  EXPECT_EQ(c.FHLO, static_cast<float>(dfft));
+  EXPECT_EQ(c.FHHI, a.FHHI);
+}
+
 TEST(PeakSearch, ClimbsFromTheFlankAndStaysOnAPlateau) {
   std::vector<float> s(101, 1.0f);
   for (int i = 40; i <= 60; ++i) s[i] = 10.0f - std::fabs(i - 50.0f) * 0.4f;
