@@ -60,7 +60,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BlankCase{32768, 3, 655, 176, {4096, 8192, 12288, 24576, 28672}},
                       BlankCase{8192, 1, 164, 33, {1024, 2048, 3072, 6144, 7168}},
                       BlankCase{8192, 2, 164, 44, {1024, 2048, 3072, 6144, 7168}},
-                      BlankCase{8192, 3, 164, 44, {1024, 2048, 3072, 6144, 7168}}));
+                      BlankCase{8192, 3, 164, 44, {1024, 2048, 3072, 6144, 7168}},
+                      // nint(327.68) = 328, nint(65.536) = 66, trunc(66 * 1.35 = 89.1) = 89
+                      BlankCase{16384, 1, 328, 66, {2048, 4096, 6144, 12288, 14336}},
+                      BlankCase{16384, 3, 328, 89, {2048, 4096, 6144, 12288, 14336}},
+                      // nint(81.92) = 82, nint(16.384) = 16, trunc(21.6) = 21
+                      BlankCase{4096, 1, 82, 16, {512, 1024, 1536, 3072, 3584}},
+                      BlankCase{4096, 2, 82, 21, {512, 1024, 1536, 3072, 3584}},
+                      // nint(40.96) = 41, nint(8.192) = 8, trunc(10.8) = 10
+                      BlankCase{2048, 1, 41, 8, {256, 512, 768, 1536, 1792}},
+                      BlankCase{2048, 2, 41, 10, {256, 512, 768, 1536, 1792}},
+                      // the smallest spectrum: nint(2.56) = 3, nint(0.512) = 1, trunc(1.35) = 1
+                      BlankCase{128, 1, 3, 1, {16, 32, 48, 96, 112}},
+                      BlankCase{128, 3, 3, 1, {16, 32, 48, 96, 112}}));
 
 TEST(Ppset, ListedBandEndsForNsp32768) {
   // The band ends as a user reads them: 3965..4227 in power, 3920..4272 in amplitude.
@@ -207,6 +219,21 @@ TEST(PpsetNoise, EstimatedOnceAndReusedForLaterSpectra) {
   EXPECT_EQ(ds->PNOISE, first);
   const double v = std::sqrt(std::fabs(double(fs->PWR[3000]) - first)) - 0.707 * std::sqrt(first);
   EXPECT_EQ(ds->SPEC[3000], static_cast<float>(std::max(0.0, v)));
+}
+
+// The window starts at the first point with x >= FLO (a point exactly at FLO counts) and
+// ends before the first point with x >= FHI - DFFT (a point exactly there does not).
+TEST(PpsetNoise, WindowEndsAtExactPointPositions) {
+  auto fs = flat_power(1024, 0.0f, 10.0);
+  for (int j = 1; j <= 1024; ++j) fs->PWR[j] = static_cast<float>(j);
+  fs->PWR[150] = 1e6f;  // a strong line: above twice the window mean, left out
+  // FLO = 1000 is point 101, FHI - DFFT = 1990 is point 200: the window is 101..199.
+  double sum = 0;
+  for (int j = 101; j <= 199; ++j) sum += j;
+  const double want = (sum - 150) / 98;
+  auto ds = std::make_unique<DisplaySpectrum>();
+  PPSET(*ds, *fs, 1000.0, 2000.0, 3);
+  EXPECT_DOUBLE_EQ(ds->PNOISE, want);
 }
 
 TEST(PpsetNoise, WindowWithoutPointsFallsBackToTheWholeSpectrum) {
