@@ -92,7 +92,9 @@ int READSPK(SpectrumStore& st, Console& con, int k, const std::string& dir,
   st.NPTS = kp[5];
   if (st.NPTS < 50) return kReadRejected;
   st.NAVER = kp[3];
-  if (rp[1] < 500.0 || rp[1] > 41000.0) return kReadRejected;
+  // The pump frequency must lie in 500..41000 MHz; a NaN lies in no range and would
+  // break the ordering by frequency, so it is rejected as well.
+  if (!(rp[1] >= 500.0 && rp[1] <= 41000.0)) return kReadRejected;
   st.NSKB = 0;
   st.NSKE = 5;
   st.YSTEP = tb.compare(10, 6, "FTMW2.") == 0 ? 1.0e-9f : 1.0e-6f;

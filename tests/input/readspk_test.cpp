@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,12 @@ const AcceptCase kAcceptCases[] = {
     {"pump 41000.0", 100, 0, 0, 41000.0, " @ SYS 5 @", kReadOk, 100, 5},
     {"pump 499.9", 100, 0, 0, 499.9, " @ SYS 5 @", kReadRejected, 0, 0},
     {"pump 41000.1", 100, 0, 0, 41000.1, " @ SYS 5 @", kReadRejected, 0, 0},
+    {"pump NaN", 100, 0, 0, std::numeric_limits<double>::quiet_NaN(), " @ SYS 5 @", kReadRejected,
+     0, 0},
+    {"pump infinite", 100, 0, 0, std::numeric_limits<double>::infinity(), " @ SYS 5 @",
+     kReadRejected, 0, 0},
+    {"pump minus infinite", 100, 0, 0, -std::numeric_limits<double>::infinity(), " @ SYS 5 @",
+     kReadRejected, 0, 0},
     {"no leading blank", 100, 0, 0, 8000.0, "@ SYS 5 @ ", kReadRejected, 0, 0},
     {"lower case", 100, 0, 0, 8000.0, " @ sys 5 @", kReadRejected, 0, 0},
     {"extra bytes", 100, 0, 7, 8000.0, " @ SYS 5 @", kReadOk, 100, 5},
