@@ -119,8 +119,18 @@ bool parse_key_script(std::string_view script, std::vector<KeyEvent>* out, std::
       ++i;
       continue;
     }
+    const unsigned char u = static_cast<unsigned char>(ch);
+    if (u == 0 || u >= 128) {
+      // The keyboard gives no such key, and bytes 0 and 224 would be read as the prefix
+      // of an extended key, swallowing the key after them.
+      if (err) {
+        *err = "key script: character outside ASCII (byte " + std::to_string(u) + ") at position " +
+               std::to_string(i + 1);
+      }
+      return false;
+    }
     if (ch != '<') {
-      push_byte(&events, static_cast<unsigned char>(ch));
+      push_byte(&events, u);
       ++i;
       continue;
     }

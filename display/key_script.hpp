@@ -17,7 +17,8 @@ struct KeyEvent {
 };
 
 // Parses a script into GETCH bytes and snapshot requests. On an unknown or unterminated
-// name returns false and leaves a message with the 1-based character position in *err.
+// name, or a byte outside ASCII or NUL (no key of the keyboard), returns false and leaves a
+// message with the 1-based character position in *err.
 bool parse_key_script(std::string_view script, std::vector<KeyEvent>* out, std::string* err);
 
 }  // namespace torve

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace torve {
@@ -46,6 +47,14 @@ TEST(KeyScript, KeysAndNamesGiveTheirBytes) {
   }
 }
 
+TEST(KeyScript, NulByteIsNoKey) {
+  std::vector<KeyEvent> ev;
+  std::string err;
+  EXPECT_FALSE(parse_key_script(std::string_view("a\0b", 3), &ev, &err));
+  EXPECT_NE(err.find("byte 0) at position 2"), std::string::npos) << err;
+  EXPECT_TRUE(ev.empty());
+}
+
 TEST(KeyScript, SnapshotsKeepTheirPlaceWithoutConsumingAKey) {
   std::vector<KeyEvent> ev;
   std::string err;
@@ -73,6 +82,8 @@ TEST(KeyScript, ErrorsNameTheProblemAndItsPosition) {
       {"<snap ../up>", "position 1"},
       {"abc<ENTER", "position 4"},
       {"<>", "position 1"},
+      {"ab\xC3\xA9", "byte 195) at position 3"},  // a UTF-8 letter is no key
+      {"x\xE0H", "byte 224) at position 2"},      // would pose as an extended-key prefix
   };
   for (const ErrorCase& c : cases) {
     std::vector<KeyEvent> ev{KeyEvent{}};
