@@ -22,9 +22,10 @@ int read_campaign(SpectrumStore& st, Console& con, const std::string& dir, std::
 // Sets NSPEC, NPTS (the longest record) and SRCDSC. Does not order the store. Returns NSPEC.
 int read_listed(SpectrumStore& st, Console& con, const std::string& dir, int n);
 
-// The seven peak-to-peak amplitudes of the background-subtracted record IWORK(1..NPTS),
-// starting -60, -40, ..., +60 points from the first used point NSKB + 1 (negative starts
-// repeat point 1), in millivolts: (max - min) * YSTEP * 1000 in single precision.
+// The seven peak-to-peak amplitudes of the background-subtracted record IWORK(1..NPTS):
+// range j runs from point NSKB + 20 * (j - 4) to NPTS (starts below 1 repeat point 1), in
+// millivolts: (max - min) * YSTEP * 1000 in single precision. A start beyond NPTS takes no
+// point and leaves (-1.4e9 - 1.4e9) * YSTEP * 1000.
 void amplitude_profile(const SpectrumStore& st, float* ampseg);
 
 }  // namespace torve

@@ -173,6 +173,35 @@ TEST(ReadCampaign, FiftyPointProfile) {
   EXPECT_LT(st->AMPSEG[1][7], 0.0f);
 }
 
+// The ranges start at NSKB + 20 * (j - 4): with cutoffs the starts move with NSKB, and a
+// start past the last point leaves the empty-range value.
+TEST(ReadCampaign, ProfileRangesFollowTheBeginningCutoff) {
+  struct Case {
+    int nskb;
+    int npts;
+  };
+  for (const Case c : {Case{0, 60}, Case{10, 70}, Case{11, 70}, Case{3, 200}}) {
+    SCOPED_TRACE("NSKB=" + std::to_string(c.nskb) + " NPTS=" + std::to_string(c.npts));
+    auto st = std::make_unique<SpectrumStore>();
+    st->NSKB = c.nskb;
+    st->NPTS = c.npts;
+    st->YSTEP = 1.0e-9f;
+    for (int i = 1; i <= c.npts; ++i) st->IWORK[i] = (i * i * 7919) % 1013 - 500 + (i == 1) * 4000;
+    float a[8] = {};
+    amplitude_profile(*st, a);
+    for (int j = 1; j <= 7; ++j) {
+      const int first = std::max(1, c.nskb - 80 + 20 * j);
+      if (first > c.npts) {
+        EXPECT_EQ(a[j], -2.8e9f * 1.0e-9f * 1000.0f) << j;
+        continue;
+      }
+      const auto [lo, hi] =
+          std::minmax_element(st->IWORK.begin() + first, st->IWORK.begin() + c.npts + 1);
+      EXPECT_EQ(a[j], (static_cast<float>(*hi) - static_cast<float>(*lo)) * 1.0e-9f * 1000.0f) << j;
+    }
+  }
+}
+
 TEST(ReadCampaign, NothingAcceptedAndUnlistable) {
   TempDir dir;
   testing::run_description(dir.path(),
