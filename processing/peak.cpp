@@ -126,6 +126,9 @@ PeakResult PF(PeakState& ps, const std::vector<float>& SPEC, int NSP, double DFF
     float sb2 = static_cast<float>(((sxx - sx * sx / n) / lyy - b * b) / (n - 2.0));
     sb2 = std::max(sb2, 0.0f);
     r.FERR = static_cast<float>(std::sqrt(syy * static_cast<double>(sb2) / n));
+    // A bisector with no slope at all stands upright: its position at the top is the
+    // line frequency and the fit claims no error.
+    if (b == 0.0) r.FERR = 0.0f;
   }
 
   // Half-height positions.
