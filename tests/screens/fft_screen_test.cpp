@@ -227,6 +227,54 @@ TEST_F(FftScreenTest, VerticalKeysScaleTheRange) {
   EXPECT_FLOAT_EQ(cases[0].range, 4 * r0);
 }
 
+TEST_F(FftScreenTest, OnlyKeysThatRebuildTheSpectrumRecomputeTheVerticalScale) {
+  load(kThree);
+  look(1, "");
+  const float r0 = view().VMAX - view().VMIN;  // automatic range, power mode
+  restart();
+  look(1, "TT");
+  const float r3 = view().VMAX - view().VMIN;  // automatic range, modified amplitude
+  ASSERT_NE(r0, r3);
+  // After Z (range x4) each key either keeps the enlarged range or, when it rebuilds the
+  // spectrum (T, N, a mode-3 arrow) or restores the view (R), shows the automatic one.
+  struct Case {
+    std::string keys;
+    float range;
+  } cases[] = {
+      {"Zq", 4 * r0},
+      {"ZQ", 4 * r0},
+      {"Ze", 4 * r0},
+      {"ZE", 4 * r0},
+      {"Za", 4 * r0},
+      {"Zs", 4 * r0},
+      {"ZF-2.0<ENTER>", 4 * r0},
+      {"ZF<ENTER>", 4 * r0},
+      {"ZB", 4 * r0},
+      {"ZBB", 4 * r0},
+      {"ZHx<ENTER>", 4 * r0},
+      {"Z00.3<ENTER>", 4 * r0},
+      {"ZK", 4 * r0},
+      {"Zl", 4 * r0},
+      {"Z,", 4 * r0},
+      {"ZP", 4 * r0},
+      {"Z<C-l>", 4 * r0},
+      {"ZO", 4 * r0},
+      {"Z9=-", 4 * r0},
+      {"Z<UP><DOWN>", 4 * r0},  // arrows do nothing outside mode 3
+      {"ZTTT", r0},
+      {"ZN4<ENTER>", r0},
+      {"ZR", r0},
+      {"TTZ<UP>", 4 * r3},  // the arrows rebuild SPEC but keep the scale
+      {"TTZ<DOWN>T", r0},   // the next full redraw scales automatically again
+  };
+  for (const auto& c : cases) {
+    restart();
+    Visit v = look(1, c.keys);
+    EXPECT_EQ(v.status, 3) << c.keys;
+    EXPECT_FLOAT_EQ(view().VMAX - view().VMIN, c.range) << c.keys;
+  }
+}
+
 TEST_F(FftScreenTest, ModesCycleAndArrowsActOnlyInModifiedAmplitude) {
   load(kThree);
   const int modes[] = {1, 2, 3, 1, 2};
@@ -479,14 +527,24 @@ TEST_F(FftScreenTest, CutoffDialogAcceptsOnlyValuesBetweenZeroAndOne) {
   } cases[] = {
       {"00.3<ENTER>", 0.3f},
       {")0.75<ENTER>", 0.75f},
-      {"01<ENTER>0<ENTER>-0.5<ENTER>0.4<ENTER>", 0.4f},  // 1, 0, negative: asked again
-      {"02500<ENTER>", 0.25f},                           // no decimal point: ten-thousandths
+      {"02500<ENTER>", 0.25f},  // no decimal point: ten-thousandths
+      {"01<ENTER>", 0.0001f},   // so a typed 1 is 0.0001
+      // Values not strictly between 0 and 1 are asked again. The accepted answer starts
+      // with ".", so that a wrongly accepted first answer would leave the dialog and the
+      // rest would act as screen keys (ENTER leaving the screen).
+      {"01.0<ENTER>.4<ENTER>", 0.4f},
+      {"01.5<ENTER>.4<ENTER>", 0.4f},
+      {"0<ENTER>.4<ENTER>", 0.4f},
+      {"00.0<ENTER>.4<ENTER>", 0.4f},
+      {"0-0.5<ENTER>.4<ENTER>", 0.4f},
+      {"0abc<ENTER>.4<ENTER>", 0.4f},
+      {"01.0<ENTER>0<ENTER>-0.5<ENTER>.4<ENTER>", 0.4f},
   };
   for (const auto& c : cases) {
     restart();
     Visit v = look(1, c.keys);
     EXPECT_FLOAT_EQ(ps_->peak.QCUT, c.qcut) << c.keys;
-    EXPECT_EQ(v.status, 3);
+    EXPECT_EQ(v.status, 3) << c.keys;
   }
 }
 
