@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 #include <cmath>
 
 #include "display/backends.hpp"
@@ -59,6 +60,18 @@ std::unique_ptr<SdlBackend> SdlBackend::open(int width, int height, std::string*
   width = std::clamp(width, Display::kNCols, 8192);
   height = std::clamp(height, Display::kNRows, 8192);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot open a window");
+  // Without a desktop SDL falls back to drivers that show nothing (offscreen, dummy);
+  // a program nobody can see would wait for keys forever.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string video = driver != nullptr ? driver : "";
+  if (video != "x11" && video != "wayland") {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (err) {
+      *err = "cannot open a window: no desktop display (DISPLAY and WAYLAND_DISPLAY are not"
+             " set or not reachable); use --headless to run without a window";
+    }
+    return nullptr;
+  }
   std::unique_ptr<SdlBackend> b(new SdlBackend(width, height));
   b->window_ = SDL_CreateWindow("TORVE", 0, 0, width, height, SDL_WINDOW_SHOWN);
   if (!b->window_) return fail("cannot open a window");
