@@ -54,8 +54,9 @@ fail() {
   FAILS=$((FAILS + 1))
 }
 
-# A free display number, chosen by the server itself.
-Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp 7>"$TMP/display" 2>"$TMP/xvfb.err" &
+# A free display number, chosen by the server itself. -noreset: the server must not
+# restart between two programs (a restarting server refuses the next connection).
+Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp -noreset 7>"$TMP/display" 2>"$TMP/xvfb.err" &
 XVFB_PID=$!
 for _ in $(seq 1 100); do
   [ -s "$TMP/display" ] && break
