@@ -18,35 +18,29 @@ std::vector<int32_t> record(int n) {
   return v;
 }
 
-void BM_Baksub(benchmark::State& state) {
+// Times one form of the subtraction; the record is restored before every call.
+template <void (*Form)(int32_t*, const int32_t*, int, int)>
+void BM_Form(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const int N = static_cast<int>(state.range(1));
   const std::vector<int32_t> iwork0 = record(n);
   std::vector<int32_t> iwork = iwork0;
   for (auto _ : state) {
     iwork = iwork0;
-    torve::baksub_arrays(iwork.data(), iwork0.data(), n, N);
+    Form(iwork.data(), iwork0.data(), n, N);
     benchmark::DoNotOptimize(iwork.data());
   }
 }
-BENCHMARK(BM_Baksub)
+BENCHMARK(BM_Form<torve::baksub_arrays>)
+    ->Name("BM_Baksub")
     ->Args({4096, 51})
     ->Args({4096, 199})
     ->Args({4096, 5})
     ->Unit(benchmark::kMicrosecond);
-
-void BM_BaksubPlain(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const int N = static_cast<int>(state.range(1));
-  const std::vector<int32_t> iwork0 = record(n);
-  std::vector<int32_t> iwork = iwork0;
-  for (auto _ : state) {
-    iwork = iwork0;
-    torve::baksub_plain(iwork.data(), iwork0.data(), n, N);
-    benchmark::DoNotOptimize(iwork.data());
-  }
-}
-BENCHMARK(BM_BaksubPlain)->Args({4096, 51})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Form<torve::baksub_plain>)
+    ->Name("BM_BaksubPlain")
+    ->Args({4096, 51})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
