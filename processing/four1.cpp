@@ -246,28 +246,31 @@ bool have_avx2() {
 
 }  // namespace
 
-void FOUR1(float* d, int K, int isign, float* re, float* im) {
+namespace {
+
+// The fast transform on split arrays; `wide` picks the AVX2 kernels.
+void four1_split(float* d, int K, int isign, float* re, float* im, bool wide) {
   if (!valid_length(K)) return;
   if (isign != 1 && isign != -1) {
     FOUR1_plain(d, K, isign);
     return;
   }
   const Twiddles& tw = twiddles(isign);
-  if (have_avx2()) {
+  if (wide) {
     transform_avx2(d, K, re, im, tw.c.data(), tw.s.data());
   } else {
     transform_base(d, K, re, im, tw.c.data(), tw.s.data());
   }
 }
 
+}  // namespace
+
+void FOUR1(float* d, int K, int isign, float* re, float* im) {
+  four1_split(d, K, isign, re, im, have_avx2());
+}
+
 void FOUR1_base(float* d, int K, int isign, float* re, float* im) {
-  if (!valid_length(K)) return;
-  if (isign != 1 && isign != -1) {
-    FOUR1_plain(d, K, isign);
-    return;
-  }
-  const Twiddles& tw = twiddles(isign);
-  transform_base(d, K, re, im, tw.c.data(), tw.s.data());
+  four1_split(d, K, isign, re, im, false);
 }
 
 void FOUR1(FftState& fs, int K, int isign) {
