@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/config.hpp"
-#include "core/driver.hpp"
-#include "core/program_state.hpp"
+#include "app/driver.hpp"
+#include "state/program_state.hpp"
 #include "display/backends.hpp"
 #include "display/display.hpp"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/program_state.hpp"
+#include "state/program_state.hpp"
 #include "display/backends.hpp"
 #include "display/display.hpp"
 #include "screens/fft_screen.hpp"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/read_campaign.hpp"
+#include "app/read_campaign.hpp"
 #include "display/console.hpp"
 #include "tools/mkspec_lib.hpp"
 

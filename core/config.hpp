@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "display/display.hpp"
+#include "core/window_config.hpp"
 
 namespace torve {
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/window_config.hpp"
 #include "display/canvas.hpp"
 #include "display/console.hpp"
 #include "display/font.hpp"
@@ -37,14 +38,6 @@ class Backend {
   // Called by ~Display (the backend must outlive the Display): the headless backend
   // writes the snapshots its script still asks for, showing the last picture.
   virtual void finish(const Display&) {}
-};
-
-struct WindowConfig {
-  int width = 800;
-  int height = 540;
-  std::string typeface = "Courier New";
-  uint32_t attributes = 0;
-  bool font_requested = false;  // false: the service's own default text font
 };
 
 class Display : public Console {

@@ -3,15 +3,9 @@
 #pragma once
 
 #include "display/display.hpp"
+#include "state/plot_scale.hpp"
 
 namespace torve {
-
-// Plot values shared by the Summary and FFT screens and read by the scale.
-struct PlotScale {
-  double YBOT = 0;   // baseline
-  double YUNIT = 0;  // 0.002 of the plot height
-  double YTICK = 0;  // where ticks start
-};
 
 // FSCL, FSCR: absolute MHz at the plot edges; FP: pump frequency (0 on the absolute
 // axis); SW: 0 for an absolute MHz axis, else the IF axis in kHz with the pump at 30 MHz.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/program_state.hpp"
+#include "state/program_state.hpp"
 #include "display/display.hpp"
 
 namespace torve {

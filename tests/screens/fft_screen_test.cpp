@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/program_state.hpp"
-#include "core/read_campaign.hpp"
+#include "state/program_state.hpp"
+#include "app/read_campaign.hpp"
 #include "display/backends.hpp"
 #include "display/display.hpp"
 #include "support/recording_console.hpp"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <memory>
 
-#include "core/program_state.hpp"
-#include "core/read_campaign.hpp"
+#include "state/program_state.hpp"
+#include "app/read_campaign.hpp"
 #include "display/backends.hpp"
 #include "display/display.hpp"
 #include "screens/summary.hpp"

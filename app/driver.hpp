@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/config.hpp"
-#include "core/program_state.hpp"
+#include "state/program_state.hpp"
 #include "display/display.hpp"
 
 namespace torve {

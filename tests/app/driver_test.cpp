@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/driver.hpp"
-#include "core/program_state.hpp"
+#include "app/driver.hpp"
+#include "state/program_state.hpp"
 #include "display/backends.hpp"
 #include "support/spectra.hpp"
 

@@ -8,7 +8,7 @@
 #include "processing/display_spectrum.hpp"
 #include "processing/fft_state.hpp"
 #include "processing/peak.hpp"
-#include "screens/scale.hpp"
+#include "state/plot_scale.hpp"
 
 namespace torve {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/read_campaign.hpp"
+#include "app/read_campaign.hpp"
 #include "support/recording_console.hpp"
 #include "support/spectra.hpp"
 

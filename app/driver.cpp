@@ -1,10 +1,10 @@
-#include "core/driver.hpp"
+#include "app/driver.hpp"
 
 #include <filesystem>
 #include <iostream>
 
 #include "core/fmt.hpp"
-#include "core/read_campaign.hpp"
+#include "app/read_campaign.hpp"
 #include "screens/summary.hpp"
 
 namespace torve {

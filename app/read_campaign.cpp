@@ -1,4 +1,4 @@
-#include "core/read_campaign.hpp"
+#include "app/read_campaign.hpp"
 
 #include <algorithm>
 #include <cstring>
