@@ -22,6 +22,9 @@ class Console {
   virtual int back_colour(int index) = 0;
   // Next text output starts at this cell (1-based).
   virtual void text_pos(int row, int col) = 0;
+  // A message a scripted run must see even after the screen that showed it is gone
+  // (skipped files, files not written): headless runs print it on standard error.
+  virtual void report(std::string_view message) { (void)message; }
 };
 
 }  // namespace torve

@@ -35,6 +35,8 @@ class Backend {
   // Shows the current picture (called before blocking for a key).
   virtual void present(const Display& display) = 0;
   virtual void beep(int hz, int ms) = 0;
+  // A message for scripted runs (see Console::report); a window has no use for it.
+  virtual void report(std::string_view message) { (void)message; }
   // Called by ~Display (the backend must outlive the Display): the headless backend
   // writes the snapshots its script still asks for, showing the last picture.
   virtual void finish(const Display&) {}
@@ -99,6 +101,7 @@ class Display : public Console {
   int text_colour(int index) override { return WTXCOL(index); }
   int back_colour(int index) override { return WBKCOL(index); }
   void text_pos(int row, int col) override { WTXPOS(row, col); }
+  void report(std::string_view message) override { backend_.report(message); }
 
   // Inspection (snapshots, tests).
   const Canvas& canvas() const { return canvas_; }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "core/file_writer.hpp"
 #include "display/backends.hpp"
 #include "display/png_writer.hpp"
 
@@ -19,11 +20,9 @@ bool HeadlessBackend::snapshot(const Display& display, const std::string& name,
   const fs::path png = dir / (name + ".png");
   const fs::path txt = dir / (name + ".txt");
   if (!write_png(png.string(), display.canvas(), err)) return false;
-  std::ofstream out(txt, std::ios::binary | std::ios::trunc);
-  if (out) out << display.grid_text();
-  out.close();
-  if (!out) {
-    if (err) *err = "cannot write " + txt.string();
+  std::string why;
+  if (!write_file(txt.string(), display.grid_text(), &why)) {
+    if (err) *err = "cannot write " + txt.string() + ": " + why;
     return false;
   }
   return true;
@@ -60,6 +59,10 @@ int HeadlessBackend::next_byte(const Display& display) {
     throw ProgramEnd{3};
   }
   return events_[next_++].byte;
+}
+
+void HeadlessBackend::report(std::string_view message) {
+  std::cerr << "torve: " << message << '\n' << std::flush;
 }
 
 std::unique_ptr<Backend> make_headless_backend(const std::string& script,

@@ -21,6 +21,8 @@ class HeadlessBackend : public Backend {
   int next_byte(const Display& display) override;
   void present(const Display&) override {}
   void beep(int hz, int ms) override { beeps_.emplace_back(hz, ms); }
+  // Scripted runs see the message on standard error, one line "torve: MESSAGE".
+  void report(std::string_view message) override;
 
   // Writes NAME.png and NAME.txt into the snap directory.
   bool snapshot(const Display& display, const std::string& name, std::string* err) const;

@@ -2,9 +2,9 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+
+#include "core/file_writer.hpp"
 
 namespace torve {
 
@@ -32,21 +32,25 @@ bool write_png(const std::string& path, const Canvas& canvas, std::string* err) 
   image.width = static_cast<png_uint_32>(w);
   image.height = static_cast<png_uint_32>(h);
   image.format = PNG_FORMAT_RGB;
-  const std::string tmp = path + ".tmp";
-  errno = 0;
-  if (!png_image_write_to_file(&image, tmp.c_str(), 0, rgb.data(), w * 3, nullptr)) {
-    const int e = errno;
-    std::string why = image.message[0] ? image.message : "write failed";
-    if (e != 0) why += std::string(" (") + std::strerror(e) + ")";
+  // Encoded in memory, then written through the program's one file writer.
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(image, size, 0, rgb.data(), w * 3, nullptr)) {
+    std::string why = image.message[0] ? image.message : "cannot encode the picture";
     png_image_free(&image);
-    std::remove(tmp.c_str());
     set_err(err, "cannot write " + path + ": " + why);
     return false;
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    const int e = errno;
-    std::remove(tmp.c_str());
-    set_err(err, "cannot write " + path + ": " + std::strerror(e));
+  std::string bytes(size, '\0');
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), w * 3, nullptr)) {
+    std::string why = image.message[0] ? image.message : "cannot encode the picture";
+    png_image_free(&image);
+    set_err(err, "cannot write " + path + ": " + why);
+    return false;
+  }
+  bytes.resize(size);
+  std::string why;
+  if (!write_file(path, bytes, &why)) {
+    set_err(err, "cannot write " + path + ": " + why);
     return false;
   }
   return true;

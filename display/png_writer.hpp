@@ -9,8 +9,7 @@
 
 namespace torve {
 
-// Writes the canvas in the palette's colours. The file is written under path + ".tmp"
-// and renamed over path when complete, so a failed write leaves no half file.
+// Writes the canvas in the palette's colours through the program's file writer.
 bool write_png(const std::string& path, const Canvas& canvas, std::string* err);
 
 // Reads any PNG as 0xRRGGBB pixels, row by row from the top.

@@ -13,7 +13,18 @@
 //     differ SNAP1 SNAP2        the two pictures differ
 //     pixel SNAP X Y RRGGBB     the colour of one pixel
 //     stderr TEXT               the program's error output contains TEXT
-// "{cwd}" in TEXT stands for the directory the program ran in.
+//     stdout TEXT               the program's standard output contains TEXT
+//     filerow NAME R TEXT       line R of file NAME of the spectra directory is exactly TEXT
+//     filehas NAME TEXT         some line of file NAME contains TEXT
+//     filelines NAME N          file NAME has N lines
+//     nofile NAME               the spectra directory holds no entry NAME
+//   setup    optional, one directive per line, applied after the fixture:
+//     write NAME TEXT           a file NAME holding the line TEXT
+//     mkdir NAME                a directory NAME (with a file inside)
+//     readonly                  the spectra directory refuses new files: it is made
+//                               read-only and the program runs as a normal user
+//     args ARG...               more command-line arguments ({cwd} allowed)
+// "{cwd}" in TEXT stands for the directory the program ran in. Every run has a time limit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -75,8 +86,59 @@ TEST_P(ScreenCase, Runs) {
     argv.push_back("--config");
     argv.push_back((src / "config").string());
   }
-  auto run = torve::testing::run_program(argv, data.string());
+  torve::testing::RunOptions opt;
+  bool readonly = false;
+  if (fs::exists(src / "setup")) {
+    std::ifstream setup(src / "setup");
+    std::string directive;
+    while (std::getline(setup, directive)) {
+      if (directive.empty() || directive[0] == '#') continue;
+      std::istringstream ds(directive);
+      std::string what, name;
+      ds >> what;
+      if (what == "write") {
+        ds >> name;
+        std::string text;
+        std::getline(ds, text);
+        if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+        std::ofstream(data / name) << text << "\n";
+      } else if (what == "mkdir") {
+        ds >> name;
+        fs::create_directories(data / name);
+        std::ofstream(data / name / "inside") << "keep\n";
+      } else if (what == "readonly") {
+        readonly = true;
+      } else if (what == "args") {
+        for (std::string a; ds >> a;) {
+          for (size_t at; (at = a.find("{cwd}")) != std::string::npos;) {
+            a.replace(at, 5, data.string());
+          }
+          argv.push_back(a);
+        }
+      } else {
+        FAIL() << "unknown setup directive " << what;
+      }
+    }
+  }
+  if (readonly) {
+    // stdout.txt and stderr.txt are made before the directory closes.
+    std::ofstream(data / "stdout.txt");
+    std::ofstream(data / "stderr.txt");
+    fs::permissions(data / "stdout.txt", fs::perms::all);
+    fs::permissions(data / "stderr.txt", fs::perms::all);
+    fs::permissions(snaps, fs::perms::all);
+    fs::permissions(work, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec |
+                              fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    opt.as_normal_user = true;
+  }
+  auto run = torve::testing::run_program(argv, data.string(), opt);
+  if (readonly) fs::permissions(data, fs::perms::owner_all, fs::perm_options::add);
+  ASSERT_FALSE(run.timed_out) << "the program did not end within its time limit";
   const std::string err = slurp(data / "stderr.txt");
+  const std::string out = slurp(data / "stdout.txt");
 
   auto snap_rows = [&](const std::string& name) {
     return lines_of(slurp(snaps / (name + ".txt")));
@@ -165,6 +227,34 @@ TEST_P(ScreenCase, Runs) {
     } else if (what == "stderr") {
       const std::string text = rest();
       EXPECT_NE(err.find(text), std::string::npos) << err;
+    } else if (what == "stdout") {
+      const std::string text = rest();
+      EXPECT_NE(out.find(text), std::string::npos) << out;
+    } else if (what == "filerow" || what == "filehas" || what == "filelines") {
+      std::string name;
+      ls >> name;
+      ASSERT_TRUE(fs::is_regular_file(data / name)) << name << " was not written";
+      const auto rows = lines_of(slurp(data / name));
+      if (what == "filerow") {
+        int row;
+        ls >> row;
+        const std::string text = rest();
+        ASSERT_GE(static_cast<int>(rows.size()), row) << name;
+        EXPECT_EQ(rows[static_cast<size_t>(row - 1)], text) << name << " line " << row;
+      } else if (what == "filehas") {
+        const std::string text = rest();
+        bool found = false;
+        for (const auto& r : rows) found = found || r.find(text) != std::string::npos;
+        EXPECT_TRUE(found) << text << " not in " << name;
+      } else {
+        size_t n;
+        ls >> n;
+        EXPECT_EQ(rows.size(), n) << name;
+      }
+    } else if (what == "nofile") {
+      std::string name;
+      ls >> name;
+      EXPECT_FALSE(fs::exists(data / name)) << name;
     } else {
       ADD_FAILURE() << "unknown check " << what;
     }

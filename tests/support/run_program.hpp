@@ -1,7 +1,11 @@
 // Runs a program with arguments in a working directory and waits for it (tests only).
+// Every run has a time limit, so a program that hangs fails its test instead of hanging
+// the whole test run.
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,19 +15,38 @@
 namespace torve::testing {
 
 struct RunResult {
-  int status = -1;  // exit status, or -1 if it did not exit normally
+  int status = -1;         // exit status, or -1 if it did not exit normally
+  bool timed_out = false;  // ended by the time limit
 };
 
+struct RunOptions {
+  unsigned timeout_s = 120;  // generous: sanitizer builds on a loaded machine are slow
+  // Run as the unprivileged user "nobody" when the tests run as root, so that a
+  // directory without write permission refuses files as it would for a normal user.
+  bool as_normal_user = false;
+};
+
+// The uid the program runs under with these options.
+inline uid_t run_uid(const RunOptions& opt) {
+  return opt.as_normal_user && getuid() == 0 ? 65534 : getuid();
+}
+
 // stdout and stderr go to files in cwd (stdout.txt, stderr.txt) so a test can read them.
-inline RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd) {
+inline RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd,
+                             const RunOptions& opt = {}) {
   RunResult r;
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0) _exit(126);
-    int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (out >= 0) dup2(out, 1);
     if (err >= 0) dup2(err, 2);
+    if (opt.as_normal_user && getuid() == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+    }
+    // A pending alarm survives exec: the program is ended when its time is up.
+    alarm(opt.timeout_s);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -31,7 +54,10 @@ inline RunResult run_program(const std::vector<std::string>& argv, const std::st
     _exit(127);
   }
   int st = 0;
-  if (pid > 0 && waitpid(pid, &st, 0) == pid && WIFEXITED(st)) r.status = WEXITSTATUS(st);
+  if (pid > 0 && waitpid(pid, &st, 0) == pid) {
+    if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
+    r.timed_out = WIFSIGNALED(st) && WTERMSIG(st) == SIGALRM;
+  }
   return r;
 }
 
