@@ -110,8 +110,22 @@ void FFTEXE(FftState& fs, const SpectrumStore& st, Console& con) {
   FFTEXE(fs, std::span<const int32_t>(st.IWORK), st.NPTS, st.NSKB, st.NSKE, st.XSTEP, con);
 }
 
-void FFTEXE(FftState& fs, std::span<const int32_t> IWORK, int32_t NPTS, int32_t NSKB, int32_t NSKE,
-            float XSTEP, Console& con) {
+namespace {
+
+// The silent form writes nothing and reads nothing.
+class NullConsole : public Console {
+ public:
+  void write(std::string_view) override {}
+  std::string read_line() override { return std::string(); }
+  int text_colour(int index) override { return index; }
+  int back_colour(int index) override { return index; }
+  void text_pos(int, int) override {}
+};
+
+// The transform in its three forms. `silent` runs without a report and with n = n_silent
+// (lowered until the record fits); otherwise the default or dialog form follows NFCALL.
+void transform(FftState& fs, std::span<const int32_t> IWORK, int32_t NPTS, int32_t NSKB,
+               int32_t NSKE, float XSTEP, Console& con, bool silent, int64_t n_silent) {
   float* XREC = fs.XREC.data();
 
   // 1. Count the call.
@@ -136,11 +150,10 @@ void FFTEXE(FftState& fs, std::span<const int32_t> IWORK, int32_t NPTS, int32_t 
 
   // 5. The filling parameter: silent, default or asked for.
   const int32_t n_entry = fs.NFFT;
-  const bool silent = n_entry < 0;
   const int n_max = largest_n(nfill);
   int n;
   if (silent) {
-    n = static_cast<int>(std::min<int64_t>(-static_cast<int64_t>(n_entry), n_max));
+    n = static_cast<int>(std::clamp<int64_t>(n_silent, 0, n_max));
   } else {
     report_a(con, n_entry, count, nfill);
     if (count == 0) report_no_points(con);
@@ -178,6 +191,19 @@ void FFTEXE(FftState& fs, std::span<const int32_t> IWORK, int32_t NPTS, int32_t 
     float* PWR = fs.PWR.data();
     for (int32_t j = 1; j <= fs.NSP; ++j) PWR[j] = PWR[j] * s;
   }
+}
+
+}  // namespace
+
+void FFTEXE(FftState& fs, std::span<const int32_t> IWORK, int32_t NPTS, int32_t NSKB, int32_t NSKE,
+            float XSTEP, Console& con) {
+  transform(fs, IWORK, NPTS, NSKB, NSKE, XSTEP, con, fs.NFFT < 0, -static_cast<int64_t>(fs.NFFT));
+}
+
+void FFTEXE_silent(FftState& fs, const SpectrumStore& st, int32_t n) {
+  NullConsole quiet;
+  transform(fs, std::span<const int32_t>(st.IWORK), st.NPTS, st.NSKB, st.NSKE, st.XSTEP, quiet,
+            true, n);
 }
 
 namespace {

@@ -26,6 +26,11 @@ void FFTEXE(FftState& fs, const SpectrumStore& st, Console& con);
 void FFTEXE(FftState& fs, std::span<const int32_t> IWORK, int32_t NPTS, int32_t NSKB, int32_t NSKE,
             float XSTEP, Console& con);
 
+// The silent form with the filling parameter n >= 0 given directly (lowered while the
+// record does not fit), so that n = 0, which a negated NFFT cannot ask for, is also
+// repeated silently. Leaves the same values as FFTEXE; NFCALL is counted as there.
+void FFTEXE_silent(FftState& fs, const SpectrumStore& st, int32_t n);
+
 // The spectrum estimator: packs XREC(1..2M) into CBUF (real parts XREC(j), imaginary parts
 // XREC(M+j) for j <= M), applies the triangular window, transforms 2M complex entries and
 // folds the power of entries J and 2M+2-J into PWR(1..M), divided by 4M times the window

@@ -12,6 +12,7 @@
 #include "processing/fft.hpp"
 #include "processing/peak.hpp"
 #include "screens/scale.hpp"
+#include "screens/single_interferogram.hpp"
 
 namespace torve {
 namespace {
@@ -93,6 +94,8 @@ void FftScreen::enter() {
   st_.NSKB = st_.NSKIPB[k];
   st_.NSKE = st_.NSKIPE[k];
   if (v_.DMODE == 0) v_.DMODE = 1;
+  // The cursor step of the Single interferogram screen starts afresh with every spectrum.
+  ps_.intview.CSTEP = static_cast<float>(st_.NPTS) / 1024.0f;
 
   const int32_t* src = st_.IDAT(k);
   std::copy(src + 1, src + 1 + st_.NPTS, st_.IWORK.begin() + 1);
@@ -328,6 +331,11 @@ bool FftScreen::key(int k) {
       break;
     case 'H':
       then = help();
+      break;
+    case 'I':
+      // The record itself; the spectrum comes back recalculated when a cutoff moved.
+      SingleInterferogram(ps_, d_, position_, slot_).run();
+      then = Then::kWindow;
       break;
     case 'P':
       then = mark_points();

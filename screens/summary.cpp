@@ -5,7 +5,9 @@
 
 #include "core/fmt.hpp"
 #include "screens/fft_screen.hpp"
+#include "screens/interferograms.hpp"
 #include "screens/scale.hpp"
+#include "screens/screen_common.hpp"
 
 namespace torve {
 namespace {
@@ -46,7 +48,8 @@ const char* const kHelp[] = {
 
 class Summary {
  public:
-  Summary(ProgramState& ps, Display& d) : ps_(ps), st_(ps.store), v_(ps.summary), d_(d) {
+  Summary(ProgramState& ps, Display& d, int IMODE)
+      : ps_(ps), st_(ps.store), v_(ps.summary), d_(d), IMODE_(IMODE) {
     c0_ = (d.NCOLS() - 80) / 2;
   }
 
@@ -56,7 +59,7 @@ class Summary {
     for (;;) {
       d_.WCURSOR(0);
       const int key = d_.INKEY();
-      if (key == 27) end_program();
+      if (key == 27) end_program(d_);
       if (key == 13) {
         exit_question();
         continue;
@@ -68,28 +71,47 @@ class Summary {
       if (key <= 0 || key > 255 || !std::isalpha(key)) continue;
       const bool coarse = std::isupper(key) != 0;
       switch (std::toupper(key)) {
-        case 'E': zoom_in(coarse); break;
-        case 'Q': zoom_out(coarse); break;
-        case 'A': shift_left(coarse); break;
-        case 'S': shift_right(coarse); break;
-        case 'K': step_cursor(coarse ? -10 : -1); continue;
-        case 'L': step_cursor(coarse ? 10 : 1); continue;
-        case 'R': restore(); break;
+        case 'E':
+          zoom_in(coarse);
+          break;
+        case 'Q':
+          zoom_out(coarse);
+          break;
+        case 'A':
+          shift_left(coarse);
+          break;
+        case 'S':
+          shift_right(coarse);
+          break;
+        case 'K':
+          step_cursor(coarse ? -10 : -1);
+          continue;
+        case 'L':
+          step_cursor(coarse ? 10 : 1);
+          continue;
+        case 'R':
+          restore();
+          break;
         case 'Z':
-          ps_.YSCALE *= 1.1f;
-          if (coarse) ps_.YSCALE *= 1.364f;
-          break;
         case 'W':
-          ps_.YSCALE /= 1.1f;
-          if (coarse) ps_.YSCALE /= 1.364f;
+          zoom_intensity(ps_.YSCALE, std::toupper(key) == 'Z', coarse);
           break;
-        case 'P': v_.ISTYLE = -v_.ISTYLE; break;
-        case 'H': help(); break;
+        case 'P':
+          v_.ISTYLE = -v_.ISTYLE;
+          break;
+        case 'H':
+          help();
+          break;
         case 'O':
           open_spectrum();
           full_redraw();
           continue;
-        default: continue;  // keys without a meaning here
+        case 'I':
+          interferograms();
+          full_redraw();
+          continue;
+        default:
+          continue;  // keys without a meaning here
       }
       plot_redraw();
     }
@@ -123,6 +145,14 @@ class Summary {
     st_.XSTEP = st_.XSTEPK[k];
     st_.ICOLK[v_.ICUR] = 11;
     LOOKSP(ps_, d_, v_.ICUR, k);
+  }
+
+  // The records nine at a time around the cursor; the window follows the cursor there.
+  void interferograms() {
+    const float D = width_single();
+    INTCOM(ps_, d_, v_.ICUR, IMODE_);
+    v_.FCUR = fpump(v_.ICUR);
+    if (v_.FCUR < v_.FLEFT || v_.FCUR > v_.FRIGHT) centre_on_cursor(D);
   }
 
   void set_viewport() {
@@ -228,8 +258,8 @@ class Summary {
   }
 
   std::string top_text() const {
-    std::string line = " file: " + std::string(12, ' ') + "    frequency:" +
-                       fmt::F(fpump(v_.ICUR), 12, 4) + " MHz";
+    std::string line = " file: " + std::string(12, ' ') +
+                       "    frequency:" + fmt::F(fpump(v_.ICUR), 12, 4) + " MHz";
     return fmt::A(line, 80);
   }
 
@@ -348,16 +378,7 @@ class Summary {
   }
 
   void help() {
-    d_.WBKCOL(7);
-    d_.WTXCOL(0);
-    d_.WCLEAR(0);
-    int row = 1;
-    for (const char* line : kHelp) {
-      d_.WTXPOS(row++, c0_ + 1);
-      d_.WTXOUT(line);
-    }
-    while (d_.INKEY() != 13) {
-    }
+    show_help_rows(d_, c0_, kHelp);
     d_.WBKCOL(7);
     d_.WTXCOL(0);
     d_.WCLEAR(0);
@@ -365,17 +386,10 @@ class Summary {
   }
 
   void exit_question() {
-    d_.WTXCOL(0);
-    d_.WBKCOL(7);
-    blank_row(2);
-    blank_row(1);
-    d_.WTXCOL(15);
-    d_.WBKCOL(12);
-    d_.WTXPOS(1, c0_ + 1);
-    d_.WTXOUT(" ARE YOU SURE (Y/N) ?");
+    ask_exit_question(d_, c0_, " ARE YOU SURE (Y/N) ?");
     for (;;) {
       const int key = d_.INKEY();
-      if (key == 'Y' || key == 'y') end_program();
+      if (key == 'Y' || key == 'y') end_program(d_);
       if (key == 'N' || key == 'n') break;
     }
     d_.WTXCOL(0);
@@ -384,23 +398,19 @@ class Summary {
     d_.WTXOUT(top_text());
   }
 
-  [[noreturn]] void end_program() {
-    d_.WEXITMODE(2);
-    throw ProgramEnd{0};
-  }
-
   ProgramState& ps_;
   SpectrumStore& st_;
   SummaryView& v_;
   Display& d_;
+  int IMODE_;
   int c0_ = 0;
   double ytop_ = 0;
 };
 
 }  // namespace
 
-void SUMMAR(ProgramState& ps, Display& d, int /*IMODE*/, const std::string& /*DIRNAM*/) {
-  Summary(ps, d).run();
+void SUMMAR(ProgramState& ps, Display& d, int IMODE, const std::string& /*DIRNAM*/) {
+  Summary(ps, d, IMODE).run();
 }
 
 }  // namespace torve

@@ -2,6 +2,7 @@
 // by reference to the driver and the screens.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "input/spectrum_store.hpp"
@@ -34,6 +35,14 @@ struct FftView {
   float VAUTO = 1e-20f;           // VMAX of the last full redraw, restored by R
 };
 
+// View of the Single interferogram screen. The cursor step lasts for one visit of the FFT
+// screen (set on each entry there); the range of the points in use, found by the last
+// drawing, lasts for the whole run (0 and 0 before the first).
+struct InterferogramView {
+  float CSTEP = 0;  // cursor step, points
+  int32_t IMIN = 0, IMAX = 0;
+};
+
 struct ProgramState {
   SpectrumStore store;
   FftState fft;
@@ -48,6 +57,7 @@ struct ProgramState {
   PeakState peak;        // QCUT, the bisector arrays and the last two measured peaks
   int32_t NTAU = 0;      // decay weighting "n.tau" (0 = none)
   FftView fftview;
+  InterferogramView intview;
 };
 
 }  // namespace torve

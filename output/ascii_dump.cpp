@@ -1,0 +1,113 @@
+#include "output/ascii_dump.hpp"
+
+#include <algorithm>
+
+#include "core/file_writer.hpp"
+#include "core/fmt.hpp"
+#include "output/write_failure.hpp"
+
+namespace torve {
+namespace {
+
+constexpr int kEnter = 13;
+
+const std::string kRule = "!" + std::string(50, '-');
+// The column that does not apply to a point.
+constexpr std::string_view kStar = "         *     ";
+
+}  // namespace
+
+std::string dump_path(const std::string& dir, const SpectrumStore& st, int position,
+                      std::string_view extension) {
+  std::string name = st.FILNAM[static_cast<size_t>(position)];
+  name.append(extension);
+  return dir.empty() ? name : dir + "/" + name;
+}
+
+void show_dump_confirmation(Display& d, const std::string& file_name, std::string_view what) {
+  const std::string ten(10, ' ');
+  d.WBKCOL(7);
+  d.WTXCOL(0);
+  d.WCLEAR(0);
+  d.WTXPOS(1, 1);
+  d.write(" \n_____A S C I I  output" + std::string(58, '_') + "\n\n\n\n");
+  d.write(ten + "Data has been written to file:  ");
+  d.WTXCOL(12);
+  // A name longer than its 16-character field is shown whole.
+  d.write(fmt::A(file_name, std::max<int>(16, static_cast<int>(file_name.size()))));
+  d.WTXCOL(0);
+  d.write(" \n\n");
+  d.write(ten + "This file contains the current " + std::string(what) + " as a simple multi-\n");
+  d.write(ten + "column ASCII printout.\n\n");
+  d.write(ten + "You can use PLEXA to view and produce PostScript diagrams \n");
+  d.write(ten + "from this file.  Any suitable general graphics package may\n");
+  d.write(ten + "also be used.\n\n\n\n");
+  d.write(ten + "Press ENTER to continue  ");
+  d.WCURSOR(1);
+  while (d.INKEY() != kEnter) {
+  }
+  d.WCURSOR(0);
+  d.WCLEAR(0);
+}
+
+std::string interferogram_dump_text(const SpectrumStore& st, int position, int32_t IMIN,
+                                    int32_t IMAX) {
+  using fmt::F;
+  const int32_t npts = std::clamp(st.NPTS, 0, MAXPTS);
+  const int32_t last_used = npts - st.NSKE;
+  const float tau = st.XSTEP * 1e6f;                        // microseconds per point
+  const double u = static_cast<double>(st.YSTEP) * 1000.0;  // millivolts per data unit
+  std::string t;
+  t.reserve(static_cast<size_t>(npts + 20) * 40);
+  t += "! Interferogram from file:  " + st.filnam12(position) + "\n";
+  t += "!\n" + kRule + "\n!\n";
+  t += "!     Pump frequency/MHz =" + F(st.FPUMP[static_cast<size_t>(position)], 15, 6) + "\n";
+  t += "! Point spacing/microsec =" + F(st.XSTEP / 1e-6f, 15, 6) + "\n";
+  t += "! Cutoff points/microsec =" + F(static_cast<float>(st.NSKB) * tau, 15, 6) + "," +
+       F(static_cast<float>(last_used) * tau, 15, 6) + "\n";
+  t += "!    Last point/microsec =" + F(static_cast<float>(npts) * tau, 15, 6) + "\n";
+  t += "!" + fmt::X(7) + "Intensity limits = " + F(u * IMIN, 15, 6) + "," + F(u * IMAX, 15, 6) +
+       "\n";
+  t += "!\n";
+  t += "!      used for FFT\n";
+  t += "!           |         excluded\n";
+  t += "!           |         |\n";
+  t += "! Time/us   Voltage/mV\n";
+  t += "!\n";
+  const int32_t* IWORK = st.IWORK.data();
+  for (int32_t k = 1; k <= npts; ++k) {
+    const std::string time = F(static_cast<float>(k) * tau, 6, 2);
+    const std::string v = F(static_cast<double>(IWORK[k]) * u, 15, 5);
+    t += time;
+    if (k == st.NSKB || k == last_used) {
+      t += v + v;
+    } else if (k < st.NSKB || k > last_used) {
+      t += std::string(kStar) + v;
+    } else {
+      t += v + std::string(kStar);
+    }
+    t += "\n";
+  }
+  t += kRule + "\n";
+  return t;
+}
+
+bool dump_interferogram(Display& d, const ProgramState& ps, int position) {
+  const SpectrumStore& st = ps.store;
+  const std::string path = dump_path(ps.DIRNAM, st, position, ".int");
+  std::string err;
+  if (!write_file(path, interferogram_dump_text(st, position, ps.intview.IMIN, ps.intview.IMAX),
+                  &err)) {
+    d.WBKCOL(7);
+    d.WTXCOL(0);
+    d.WCLEAR(0);
+    d.WTXPOS(1, 1);
+    show_write_failure(d, path, err);
+    d.WCLEAR(0);
+    return false;
+  }
+  show_dump_confirmation(d, st.FILNAM[static_cast<size_t>(position)] + ".int", "interferogram");
+  return true;
+}
+
+}  // namespace torve

@@ -1,0 +1,40 @@
+// Plain-text dumps for other programs: the interferogram with its cutoffs marked (".int"),
+// and the confirmation screen every dump shows once its file is written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "display/display.hpp"
+#include "input/spectrum_store.hpp"
+#include "state/program_state.hpp"
+
+namespace torve {
+
+// Where a dump of the spectrum at frequency-order `position` goes: its full file name
+// with `extension` (".int", ".fre") appended, in directory `dir` (the spectra directory;
+// an empty `dir` means the current directory).
+std::string dump_path(const std::string& dir, const SpectrumStore& st, int position,
+                      std::string_view extension);
+
+// The screen that names the written file: "Data has been written to file:" with the name,
+// and that it holds the current `what` ("FFT" or "interferogram") as a multi-column
+// printout. Waits for ENTER and clears the window; the caller redraws its screen.
+void show_dump_confirmation(Display& d, const std::string& file_name, std::string_view what);
+
+// The ".int" text of the current record (IWORK(1..NPTS) with the cutoffs NSKB, NSKE, the
+// point spacing XSTEP and the volts per unit YSTEP) of the spectrum at `position`, with
+// the range IMIN..IMAX of the points in use: a header, then one line per point with its
+// time and its voltage in the "used for FFT" or the "excluded" column; the two boundary
+// points stand in both.
+std::string interferogram_dump_text(const SpectrumStore& st, int position, int32_t IMIN,
+                                    int32_t IMAX);
+
+// Key U of the Single interferogram screen: writes the ".int" file of the current record
+// into the spectra directory (ps.DIRNAM) and shows the confirmation screen; a file that
+// cannot be written is reported instead, and any earlier file of that name stays as it
+// was. Returns whether the file was written. The caller redraws its screen.
+bool dump_interferogram(Display& d, const ProgramState& ps, int position);
+
+}  // namespace torve

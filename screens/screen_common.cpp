@@ -1,0 +1,53 @@
+#include "screens/screen_common.hpp"
+
+#include <string>
+
+namespace torve {
+
+void zoom_intensity(float& YSCALE, bool zoom_out, bool coarse) {
+  if (zoom_out) {
+    YSCALE *= 1.1f;
+    if (coarse) YSCALE *= 1.364f;
+  } else {
+    YSCALE /= 1.1f;
+    if (coarse) YSCALE /= 1.364f;
+  }
+}
+
+void wait_for_enter(Display& d) {
+  while (d.INKEY() != 13) {
+  }
+}
+
+void show_help_rows(Display& d, int c0, std::span<const char* const> rows) {
+  d.WBKCOL(7);
+  d.WTXCOL(0);
+  d.WCLEAR(0);
+  int row = 1;
+  for (const char* line : rows) {
+    d.WTXPOS(row++, c0 + 1);
+    d.WTXOUT(line);
+  }
+  wait_for_enter(d);
+}
+
+void ask_exit_question(Display& d, int c0, std::string_view question) {
+  const std::string blank(80, ' ');
+  d.WTXCOL(0);
+  d.WBKCOL(7);
+  d.WTXPOS(2, c0 + 1);
+  d.WTXOUT(blank);
+  d.WTXPOS(1, c0 + 1);
+  d.WTXOUT(blank);
+  d.WTXCOL(15);
+  d.WBKCOL(12);
+  d.WTXPOS(1, c0 + 1);
+  d.WTXOUT(question);
+}
+
+void end_program(Display& d) {
+  d.WEXITMODE(2);
+  throw ProgramEnd{0};
+}
+
+}  // namespace torve

@@ -1,0 +1,30 @@
+// Small pieces the screens share: the intensity zoom of the shared scale, help screens,
+// waiting for ENTER, the exit question and ending the program.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "display/display.hpp"
+
+namespace torve {
+
+// Keys Z (zoom_out) and W of the Summary and Interferograms screens on their shared
+// YSCALE: times or divided by 1.1, and by 1.364 once more for the coarse step.
+void zoom_intensity(float& YSCALE, bool zoom_out, bool coarse);
+
+// Reads keys until ENTER, ignoring the others.
+void wait_for_enter(Display& d);
+
+// A help screen: the whole window cleared to background 7, `rows` written from the top
+// in text colour 0 at column c0 + 1, then wait_for_enter. The caller redraws.
+void show_help_rows(Display& d, int c0, std::span<const char* const> rows);
+
+// Blanks rows 2 and 1 of the 80-column block (text colour 0 on background 7) and writes
+// `question` at row 1 in text colour 15 on background 12. The caller reads the answer.
+void ask_exit_question(Display& d, int c0, std::string_view question);
+
+// Ends the program: the window closes without asking.
+[[noreturn]] void end_program(Display& d);
+
+}  // namespace torve

@@ -1,0 +1,55 @@
+// The Single interferogram screen: the working record of the spectrum open on the FFT
+// screen, with the two cutoff cursors that choose the points entering the transform,
+// background subtraction, decay weighting, restoring the record as read, and the ".int"
+// dump. Runs inside the FFT screen (key I) and returns to it.
+#pragma once
+
+#include "display/display.hpp"
+#include "state/program_state.hpp"
+
+namespace torve {
+
+class SingleInterferogram {
+ public:
+  // For the spectrum at frequency-order `position`, held in store slot `slot`, whose
+  // record is the store's current one (IWORK, IWORK0, NPTS, NSKB, NSKE, XSTEP, YSTEP).
+  SingleInterferogram(ProgramState& ps, Display& d, int position, int slot);
+
+  // Draws the screen and reads keys until ENTER. When a cursor was moved since the last
+  // drawing, the spectrum has been transformed again with the new cutoffs (silently, with
+  // the same zero filling) and prepared for display; returns whether it was.
+  bool run();
+
+  // The drawing: cutoffs made to leave at least 51 points where the record allows, the
+  // range IMIN..IMAX of the points in use, frame, trace, mean level, cursors and the text
+  // rows. Clears the cursors-moved mark.
+  void redraw();
+  // Acts on one key; false for ENTER, after the recalculation when it is due.
+  bool key(int k);
+
+  double CURL() const { return CURL_; }
+  double CURR() const { return CURR_; }
+  bool moved() const { return moved_; }
+
+ private:
+  void set_viewport();
+  void clear_text();
+  void draw_cursors();  // exclusive-or: a second call erases them
+  std::string in_use() const;
+  void write_in_use();
+  void move_cursor(char which, bool fast);
+  void background_dialog();
+  void help();
+  void recalculate();
+
+  ProgramState& ps_;
+  Display& d_;
+  SpectrumStore& st_;
+  InterferogramView& v_;
+  int position_, slot_;
+  int c0_ = 0;
+  double CURL_ = 0, CURR_ = 0;
+  bool moved_ = false;
+};
+
+}  // namespace torve
