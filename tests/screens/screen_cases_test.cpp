@@ -12,6 +12,8 @@
 //     same SNAP1 SNAP2          the two pictures are identical
 //     differ SNAP1 SNAP2        the two pictures differ
 //     pixel SNAP X Y RRGGBB     the colour of one pixel
+//     cellhas SNAP R C1 C2 RRGGBB    some pixel of text cells C1..C2 of row R has the colour
+//     celllacks SNAP R C1 C2 RRGGBB  no pixel of those cells has it
 //     stderr TEXT               the program's error output contains TEXT
 //     stdout TEXT               the program's standard output contains TEXT
 //     filerow NAME R TEXT       line R of file NAME of the spectra directory is exactly TEXT
@@ -64,8 +66,8 @@ class ScreenCase : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ScreenCase, Runs) {
   const fs::path src = fs::path(TORVE_SOURCE_DIR) / "tests/screens/cases" / GetParam();
-  const fs::path work = fs::temp_directory_path() / ("torve_case_" + GetParam() + "_" +
-                                                      std::to_string(getpid()));
+  const fs::path work =
+      fs::temp_directory_path() / ("torve_case_" + GetParam() + "_" + std::to_string(getpid()));
   fs::remove_all(work);
   const fs::path data = work / "data";
   const fs::path snaps = work / "snaps";
@@ -80,8 +82,9 @@ TEST_P(ScreenCase, Runs) {
                                          work.string());
     ASSERT_EQ(r.status, 0) << slurp(work / "stderr.txt");
   }
-  std::vector<std::string> argv = {TORVE_BIN, "--headless", "--keys-file",
-                                   (src / "keys").string(), "--snap-dir", snaps.string()};
+  std::vector<std::string> argv = {TORVE_BIN,     "--headless",
+                                   "--keys-file", (src / "keys").string(),
+                                   "--snap-dir",  snaps.string()};
   if (fs::exists(src / "config")) {
     argv.push_back("--config");
     argv.push_back((src / "config").string());
@@ -129,9 +132,9 @@ TEST_P(ScreenCase, Runs) {
     fs::permissions(snaps, fs::perms::all);
     fs::permissions(work, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec |
-                              fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
     opt.as_normal_user = true;
   }
   auto run = torve::testing::run_program(argv, data.string(), opt);
@@ -189,6 +192,24 @@ TEST_P(ScreenCase, Runs) {
       bool found = false;
       for (const auto& r : snap_rows(snap)) found = found || r.find(text) != std::string::npos;
       EXPECT_TRUE(found) << text << "\n" << slurp(snaps / (snap + ".txt"));
+    } else if (what == "cellhas" || what == "celllacks") {
+      std::string snap, hex;
+      int row, c1, c2;
+      ls >> snap >> row >> c1 >> c2 >> hex;
+      int w = 0, h = 0;
+      std::vector<uint32_t> rgb;
+      std::string perr;
+      ASSERT_TRUE(torve::read_png_rgb((snaps / (snap + ".png")).string(), &w, &h, &rgb, &perr))
+          << perr;
+      // The text grid's cells: 30 rows and 80 columns over the whole picture.
+      const uint32_t want = static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
+      bool found = false;
+      for (int y = (row - 1) * h / 30; y < row * h / 30; ++y) {
+        for (int x = (c1 - 1) * w / 80; x < c2 * w / 80; ++x) {
+          found = found || rgb[static_cast<size_t>(y) * w + x] == want;
+        }
+      }
+      EXPECT_EQ(found, what == "cellhas") << "row " << row << " cells " << c1 << ".." << c2;
     } else if (what == "size" || what == "pixel") {
       std::string snap;
       ls >> snap;
