@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "state/program_state.hpp"
 #include "app/read_campaign.hpp"
 #include "display/backends.hpp"
 #include "display/display.hpp"
+#include "state/program_state.hpp"
+#include "support/power_reference.hpp"
 #include "support/recording_console.hpp"
 #include "support/spectra.hpp"
 
@@ -391,41 +392,6 @@ TEST_F(FftScreenTest, FrequencyDialogCollapsedWindow) {
   EXPECT_LE(view().XMARK, 31000);
 }
 
-// Power spectrum of an integer record as the transform is defined: the used points
-// filled up to NFILL with the last one, that value subtracted, zero-filled to
-// T = 2**n NFILL, weighted by the triangle 1 - |(j-1) - M| / M over 2M = T points, and
-// |C(J)|^2 + |C(2M+2-J)|^2 divided by 4M times the window energy; here in double
-// precision by a direct sum, for J = lo..hi.
-std::vector<double> reference_power(const int32_t* pts, int npts, int nskb, int nske, int n, int lo,
-                                    int hi) {
-  const int count = npts - nske - nskb;
-  int nfill = 256;
-  while (nfill < count) nfill *= 2;
-  std::vector<double> x(static_cast<size_t>(nfill) + 1);
-  for (int i = 1; i <= nfill; ++i) x[static_cast<size_t>(i)] = pts[nskb + std::min(i, count)];
-  const double v = x[static_cast<size_t>(nfill)];
-  for (int i = 1; i <= nfill; ++i) x[static_cast<size_t>(i)] -= v;
-  const int T = nfill << n, M = T / 2;
-  double E = 0;
-  for (int j = 1; j <= 2 * M; ++j) {
-    const double w = 1 - std::fabs((j - 1) - M) / M;
-    E += w * w;
-  }
-  const double pi = std::acos(-1.0);
-  std::vector<double> out;
-  for (int J = lo; J <= hi; ++J) {
-    std::complex<double> c = 0;
-    for (int j = 1; j <= nfill; ++j) {
-      const double w = 1 - std::fabs((j - 1) - M) / M;
-      const double ph = 2 * pi * std::fmod(double(j - 1) * (J - 1), T) / T;
-      c += x[static_cast<size_t>(j)] * w * std::complex<double>(std::cos(ph), std::sin(ph));
-    }
-    // A real record: entry 2M+2-J is the conjugate of entry J.
-    out.push_back(2 * std::norm(c) / (4.0 * M * E));
-  }
-  return out;
-}
-
 TEST_F(FftScreenTest, PrintedValuesMatchADirectTransform) {
   // A strong line at the pump frequency, so the marker stands on it.
   load("points 256\nline 10000 60000 0 2\nline 10000.9 30000 0 1\nfile c.spk 10000\n");
@@ -439,7 +405,7 @@ TEST_F(FftScreenTest, PrintedValuesMatchADirectTransform) {
   const int lo = static_cast<int>(std::ceil(25000 / dfft)) + 1;
   const int hi = static_cast<int>(std::floor(35000 / dfft)) + 1;
   const std::vector<double> ref =
-      reference_power(st.IDAT(k), st.NPTSK[k], st.NSKIPB[k], st.NSKIPE[k], 4, lo, hi);
+      testing::reference_power(st.IDAT(k), st.NPTSK[k], st.NSKIPB[k], st.NSKIPE[k], 4, lo, hi);
   const double vmax = *std::max_element(ref.begin(), ref.end());
   const int im = static_cast<int>(std::lround(30000 / dfft)) + 1;
   const double at_marker = ref[static_cast<size_t>(im - lo)];
