@@ -232,6 +232,11 @@ void SingleInterferogram::move_cursor(char which, bool fast) {
 
 bool SingleInterferogram::key(int k) {
   if (k == kEnter) {
+    // The row above the last lies partly outside the FFT screen's plot: clear it here.
+    d_.WBKCOL(7);
+    d_.WTXCOL(0);
+    d_.WTXPOS(d_.NROWS() - 1, c0_ + 1);
+    d_.WTXOUT(std::string(80, ' '));
     if (moved_) recalculate();
     return false;
   }
