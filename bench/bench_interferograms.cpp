@@ -55,53 +55,43 @@ std::unique_ptr<ProgramState> spectra(int n) {
   return ps;
 }
 
-struct Page {
-  std::unique_ptr<ProgramState> ps = spectra(20);
+// A headless window without keys.
+struct Window {
   std::unique_ptr<torve::Backend> backend;
   std::unique_ptr<torve::Display> display;
-  int icur = 11;
-  std::unique_ptr<torve::Interferograms> screen;
-  Page() {
+  Window() {
     std::string err;
     backend = torve::make_headless_backend("", ".", &err);
     display = std::make_unique<torve::Display>(*backend, torve::WindowConfig{});
+  }
+};
+
+struct Page : Window {
+  std::unique_ptr<ProgramState> ps = spectra(20);
+  int icur = 11;
+  std::unique_ptr<torve::Interferograms> screen;
+  Page() {
     screen = std::make_unique<torve::Interferograms>(*ps, *display, icur);
     screen->full_redraw();
   }
 };
 
-// z and w in turn: the scale changes, the nine cells are drawn again.
-void BM_interferograms_zoom(benchmark::State& state) {
-  Page p;
+// Keys k1 and k2 in turn on a screen built by S (one key per iteration).
+template <class S>
+void keys_in_turn(benchmark::State& state, int k1, int k2) {
+  S s;
   int n = 0;
   for (auto _ : state) {
-    p.screen->key((++n & 1) ? 'z' : 'w');
-    benchmark::DoNotOptimize(p.display->canvas());
+    s.screen->key((++n & 1) ? k1 : k2);
+    benchmark::DoNotOptimize(s.display->canvas());
   }
 }
-BENCHMARK(BM_interferograms_zoom)->Unit(benchmark::kMicrosecond);
 
-// s and a in turn: the next page and back, each a full redraw.
-void BM_interferograms_page(benchmark::State& state) {
-  Page p;
-  int n = 0;
-  for (auto _ : state) {
-    p.screen->key((++n & 1) ? 's' : 'a');
-    benchmark::DoNotOptimize(p.display->canvas());
-  }
-}
-BENCHMARK(BM_interferograms_page)->Unit(benchmark::kMicrosecond);
-
-struct Single {
+struct Single : Window {
   std::unique_ptr<ProgramState> ps = spectra(1);
-  std::unique_ptr<torve::Backend> backend;
-  std::unique_ptr<torve::Display> display;
   std::unique_ptr<torve::FftScreen> fft;
   std::unique_ptr<torve::SingleInterferogram> screen;
   Single() {
-    std::string err;
-    backend = torve::make_headless_backend("", ".", &err);
-    display = std::make_unique<torve::Display>(*backend, torve::WindowConfig{});
     ps->store.XSTEP = 1e-8f;
     ps->store.YSTEP = 1e-9f;
     fft = std::make_unique<torve::FftScreen>(*ps, *display, 1, 1);
@@ -111,25 +101,20 @@ struct Single {
   }
 };
 
+// z and w: the scale changes, the nine cells are drawn again.
+void BM_interferograms_zoom(benchmark::State& state) { keys_in_turn<Page>(state, 'z', 'w'); }
+BENCHMARK(BM_interferograms_zoom)->Unit(benchmark::kMicrosecond);
+
+// s and a: the next page and back, each a full redraw.
+void BM_interferograms_page(benchmark::State& state) { keys_in_turn<Page>(state, 's', 'a'); }
+BENCHMARK(BM_interferograms_page)->Unit(benchmark::kMicrosecond);
+
 // R: the record restored and the screen drawn again (4096 points).
-void BM_single_restore(benchmark::State& state) {
-  Single s;
-  for (auto _ : state) {
-    s.screen->key('R');
-    benchmark::DoNotOptimize(s.display->canvas());
-  }
-}
+void BM_single_restore(benchmark::State& state) { keys_in_turn<Single>(state, 'R', 'R'); }
 BENCHMARK(BM_single_restore)->Unit(benchmark::kMicrosecond);
 
-// s and a in turn: one cursor erased, moved and drawn, the "in use" field rewritten.
-void BM_single_cursor(benchmark::State& state) {
-  Single s;
-  int n = 0;
-  for (auto _ : state) {
-    s.screen->key((++n & 1) ? 's' : 'a');
-    benchmark::DoNotOptimize(s.display->canvas());
-  }
-}
+// s and a: one cursor erased, moved and drawn, the "in use" field rewritten.
+void BM_single_cursor(benchmark::State& state) { keys_in_turn<Single>(state, 's', 'a'); }
 BENCHMARK(BM_single_cursor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "processing/fft.hpp"
 #include "processing/peak.hpp"
 #include "screens/scale.hpp"
+#include "screens/screen_common.hpp"
 #include "screens/single_interferogram.hpp"
 
 namespace torve {
@@ -74,17 +75,9 @@ FftScreen::FftScreen(ProgramState& ps, Display& d, int position, int slot)
 
 double FftScreen::pixel() const { return width() / d_.WIDTH(); }
 
-void FftScreen::set_viewport() {
-  const int h = d_.CHRHGT();
-  d_.WVIEWP(2, 2 * h - 2, d_.WIDTH() - 2, d_.HEIGHT() - 2 * h + 2);
-}
+void FftScreen::set_viewport() { set_plot_viewport(d_); }
 
-void FftScreen::clear_text() {
-  d_.WBKCOL(7);
-  d_.WTXCOL(0);
-  d_.WCLEAR(0);
-  d_.WTXPOS(1, 1);
-}
+void FftScreen::clear_text() { clear_text_window(d_); }
 
 void FftScreen::enter() {
   DisplaySpectrum& ds = ps_.spec;

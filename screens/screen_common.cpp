@@ -4,6 +4,18 @@
 
 namespace torve {
 
+void set_plot_viewport(Display& d) {
+  const int h = d.CHRHGT();
+  d.WVIEWP(2, 2 * h - 2, d.WIDTH() - 2, d.HEIGHT() - 2 * h + 2);
+}
+
+void clear_text_window(Display& d) {
+  d.WBKCOL(7);
+  d.WTXCOL(0);
+  d.WCLEAR(0);
+  d.WTXPOS(1, 1);
+}
+
 void zoom_intensity(float& YSCALE, bool zoom_out, bool coarse) {
   if (zoom_out) {
     YSCALE *= 1.1f;

@@ -1,5 +1,6 @@
-// Small pieces the screens share: the intensity zoom of the shared scale, help screens,
-// waiting for ENTER, the exit question and ending the program.
+// Small pieces the screens share: the plot viewport, clearing for a dialog, the intensity
+// zoom of the shared scale, help screens, waiting for ENTER, the exit question and
+// ending the program.
 #pragma once
 
 #include <span>
@@ -8,6 +9,14 @@
 #include "display/display.hpp"
 
 namespace torve {
+
+// The graphics viewport of the plot screens, between the two top status rows and the
+// last row: 2 .. width - 2 across, 2h - 2 .. height - 2h + 2 down (h: a text row).
+void set_plot_viewport(Display& d);
+
+// The whole window cleared to background 7, text colour 0, text position at row 1,
+// column 1: where dialogs start.
+void clear_text_window(Display& d);
 
 // Keys Z (zoom_out) and W of the Summary and Interferograms screens on their shared
 // YSCALE: times or divided by 1.1, and by 1.364 once more for the coarse step.

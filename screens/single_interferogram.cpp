@@ -12,6 +12,7 @@
 #include "processing/decay.hpp"
 #include "processing/display_spectrum.hpp"
 #include "processing/fft.hpp"
+#include "screens/screen_common.hpp"
 
 namespace torve {
 namespace {
@@ -67,18 +68,6 @@ bool SingleInterferogram::run() {
   }
 }
 
-void SingleInterferogram::set_viewport() {
-  const int h = d_.CHRHGT();
-  d_.WVIEWP(2, 2 * h - 2, d_.WIDTH() - 2, d_.HEIGHT() - 2 * h + 2);
-}
-
-void SingleInterferogram::clear_text() {
-  d_.WBKCOL(7);
-  d_.WTXCOL(0);
-  d_.WCLEAR(0);
-  d_.WTXPOS(1, 1);
-}
-
 void SingleInterferogram::redraw() {
   const int32_t npts = std::clamp(st_.NPTS, 0, MAXPTS);
   const int32_t* IWORK = st_.IWORK.data();
@@ -106,7 +95,7 @@ void SingleInterferogram::redraw() {
   const float h = 1.05f * R;
   const float bottom = static_cast<float>(hi) - h;
   const float top = static_cast<float>(lo) + h;
-  set_viewport();
+  set_plot_viewport(d_);
   d_.WWINDOW(true, 1, bottom, npts, top);
   d_.WGRCOL(15);
   d_.WBKCOL(1);
@@ -264,7 +253,7 @@ bool SingleInterferogram::key(int k) {
       break;
     case 'N':
       decay_dialog(
-          d_, [this] { clear_text(); }, st_, ps_.NTAU);
+          d_, [this] { clear_text_window(d_); }, st_, ps_.NTAU);
       break;
     case 'R':
       std::copy(st_.IWORK0.begin() + 1, st_.IWORK0.begin() + 1 + std::clamp(st_.NPTS, 0, MAXPTS),
@@ -288,7 +277,7 @@ void SingleInterferogram::background_dialog() {
   const std::string five(5, ' ');
   long long N = 0;
   for (;;) {
-    clear_text();
+    clear_text_window(d_);
     std::string t =
         " \n_____B A C K G R O U N D   S U B T R A C T I O N" + std::string(32, '_') + "\n\n\n";
     t += five + "This option is equivalent to a high-pass filter and allows removal\n";
@@ -317,13 +306,12 @@ void SingleInterferogram::background_dialog() {
 }
 
 void SingleInterferogram::help() {
-  clear_text();
+  clear_text_window(d_);
   d_.write(kHelp);
   d_.WCURSOR(1);
-  while (d_.INKEY() != kEnter) {
-  }
+  wait_for_enter(d_);
   d_.WCURSOR(0);
-  clear_text();
+  clear_text_window(d_);
 }
 
 void SingleInterferogram::recalculate() {

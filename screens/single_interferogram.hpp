@@ -32,8 +32,6 @@ class SingleInterferogram {
   bool moved() const { return moved_; }
 
  private:
-  void set_viewport();
-  void clear_text();
   void draw_cursors();  // exclusive-or: a second call erases them
   std::string in_use() const;
   void write_in_use();

@@ -155,10 +155,7 @@ class Summary {
     if (v_.FCUR < v_.FLEFT || v_.FCUR > v_.FRIGHT) centre_on_cursor(D);
   }
 
-  void set_viewport() {
-    const int h = d_.CHRHGT();
-    d_.WVIEWP(2, 2 * h - 2, d_.WIDTH() - 2, d_.HEIGHT() - 2 * h + 2);
-  }
+  void set_viewport() { set_plot_viewport(d_); }
 
   void initial_window() {
     const double f1 = fpump(1), fn = fpump(nspec());

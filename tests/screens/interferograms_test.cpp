@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/read_campaign.hpp"
 #include "display/backends.hpp"
 #include "display/display.hpp"
 #include "screens/summary.hpp"
 #include "state/program_state.hpp"
-#include "support/recording_console.hpp"
+#include "support/campaign.hpp"
 #include "support/spectra.hpp"
 
 namespace torve {
@@ -43,10 +42,7 @@ class InterferogramsTest : public ::testing::Test {
     restart();
   }
   void restart() {
-    ps_ = std::make_unique<ProgramState>();
-    testing::RecordingConsole con;
-    std::string err;
-    ASSERT_GT(read_campaign(ps_->store, con, dir_.path(), &err), 0) << err;
+    ps_ = testing::read_state(dir_.path());
     ps_->YSCALE = 0.05f;
   }
 
@@ -134,13 +130,10 @@ TEST_F(InterferogramsTest, FewerThanNineSpectraShowOnePage) {
     EXPECT_EQ(s.grid[20], std::string(80, ' ')) << c.keys;
   }
   // Three spectra: HOME would put the cursor at 5, END at -1.
-  restart();
   TempDir three;
   testing::run_description(three.path(), "points 128\nseries b#.spk 9000 1 3\n");
-  ps_ = std::make_unique<ProgramState>();
-  testing::RecordingConsole con;
-  std::string err;
-  ASSERT_EQ(read_campaign(ps_->store, con, three.path(), &err), 3);
+  ps_ = testing::read_state(three.path());
+  ASSERT_EQ(ps_->store.NSPEC, 3);
   ps_->YSCALE = 0.05f;
   EXPECT_EQ(show(2, "<HOME><ENTER>").icur, 3);
   EXPECT_EQ(show(2, "<END><ESC>").icur, 1);
@@ -166,8 +159,8 @@ TEST_F(InterferogramsTest, TracesStayInTheirBandsAndShowTheCutoffs) {
   const int W = 800, H = 540;
   const double yr = 50 * 0.002f;
   const double tmax = 1024 * 1e-8;
-  // Every drawn pixel outside the text rows (18 pixels each) lies in its cell's box: the record's time span
-  // across, y0 +- YRANGE/2 up and down.
+  // Every drawn pixel outside the text rows (18 pixels each) lies in its cell's box: the record's
+  // time span across, y0 +- YRANGE/2 up and down.
   int counted[3][3] = {};
   for (int y = 18; y < H - 18; ++y) {
     if (y / 18 == 10 || y / 18 == 20) continue;  // the label rows 11 and 21

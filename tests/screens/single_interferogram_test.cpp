@@ -14,15 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "app/read_campaign.hpp"
 #include "display/backends.hpp"
 #include "display/display.hpp"
 #include "display/display_headless.hpp"
 #include "screens/fft_screen.hpp"
 #include "state/program_state.hpp"
 #include "support/background_reference.hpp"
+#include "support/campaign.hpp"
 #include "support/power_reference.hpp"
-#include "support/recording_console.hpp"
 #include "support/spectra.hpp"
 
 namespace torve {
@@ -51,13 +50,7 @@ class SingleScreenTest : public ::testing::Test {
   }
 
   // A fresh program state (a new run) on the directory.
-  void restart() {
-    ps_ = std::make_unique<ProgramState>();
-    testing::RecordingConsole con;
-    std::string err;
-    ASSERT_GT(read_campaign(ps_->store, con, dir_.path(), &err), 0) << err;
-    ps_->DIRNAM = dir_.path();
-  }
+  void restart() { ps_ = testing::read_state(dir_.path()); }
 
   std::unique_ptr<Session> open(int p, const std::string& keys) {
     auto s = std::make_unique<Session>();
