@@ -1,4 +1,7 @@
 // TORVE: command line, choice of the window backend, start of the program driver.
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -33,8 +36,31 @@ struct Options {
   std::string key_log;
 };
 
+// The whole of a text file; false with the reason when it cannot be read (a directory
+// included).
+bool read_text_file(const std::string& path, std::string* text, std::string* why) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    *why = "it is a directory";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) {
+    *why = "read error";
+    return false;
+  }
+  *text = ss.str();
+  return true;
+}
+
 int usage_error(const std::string& msg) {
-  std::cerr << "torve: " << msg << "\n" << kUsage;
+  std::cerr << "torve: " << msg << "\n(torve --help lists the options)\n";
   return 1;
 }
 
@@ -60,24 +86,30 @@ int main(int argc, char** argv) {
       opt.headless = true;
     } else if (a == "--config") {
       if (!value(&opt.config)) return usage_error("--config needs a file name");
+      std::error_code ec;
+      if (std::filesystem::is_directory(opt.config, ec)) {
+        return usage_error("--config " + opt.config + " is a directory, not a configuration file");
+      }
     } else if (a == "--keys") {
+      if (opt.have_script) return usage_error("give the key script once (--keys or --keys-file)");
       if (!value(&opt.script)) return usage_error("--keys needs a key script");
       opt.have_script = true;
     } else if (a == "--keys-file") {
-      std::string path;
+      if (opt.have_script) return usage_error("give the key script once (--keys or --keys-file)");
+      std::string path, why;
       if (!value(&path)) return usage_error("--keys-file needs a file name");
-      std::ifstream in(path);
-      if (!in) return usage_error("cannot read the key script " + path);
-      std::stringstream ss;
-      ss << in.rdbuf();
-      std::string text = ss.str(), keys;
-      for (char c : text) {
-        if (c != '\n' && c != '\r') keys.push_back(c);
+      if (!read_text_file(path, &opt.script, &why)) {
+        return usage_error("cannot read the key script " + path + ": " + why);
       }
-      opt.script = keys;
+      std::erase_if(opt.script, [](char c) { return c == '\n' || c == '\r'; });
       opt.have_script = true;
     } else if (a == "--snap-dir") {
       if (!value(&opt.snap_dir)) return usage_error("--snap-dir needs a directory");
+      std::error_code ec;
+      if (!std::filesystem::is_directory(opt.snap_dir, ec)) {
+        return usage_error("--snap-dir " + opt.snap_dir + " is not a directory" +
+                           (ec ? ": " + ec.message() : std::string()));
+      }
     } else if (a == "--key-log") {
       if (!value(&opt.key_log)) return usage_error("--key-log needs a file name");
     } else {

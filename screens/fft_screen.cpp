@@ -11,6 +11,7 @@
 #include "processing/display_spectrum.hpp"
 #include "processing/fft.hpp"
 #include "processing/peak.hpp"
+#include "screens/intensity_zoom.hpp"
 #include "screens/scale.hpp"
 
 namespace torve {
@@ -446,7 +447,7 @@ FftScreen::Then FftScreen::shift(double w) {
 }
 
 FftScreen::Then FftScreen::vertical(float f, int times) {
-  for (int i = 0; i < times; ++i) v_.VMAX = v_.VMIN + (v_.VMAX - v_.VMIN) * f;
+  if (!zoom_range(v_.VMIN, &v_.VMAX, f, times)) return Then::kNextKey;
   return Then::kRescale;
 }
 
