@@ -4,13 +4,13 @@
 #include <iostream>
 
 #include "core/fmt.hpp"
+#include "core/version.hpp"
 #include "app/read_campaign.hpp"
 #include "screens/summary.hpp"
 
 namespace torve {
 namespace {
 
-constexpr const char* kVersion = "version 24a.III.2022";
 constexpr const char* kCredit = "TORVE for Linux";  // 15 characters
 
 // Three copies one pixel apart give the shadowed title lettering.
@@ -110,7 +110,7 @@ void draw_title_screen(Display& d, ProgramState& ps) {
   for (int i = 0; i < 2; ++i) {
     d.WGRCOL(colours[i]);
     d.WMOVE(11 - i, 127 - i);
-    d.WGTEXT(kVersion);
+    d.WGTEXT(std::string("version ") + kVersion);
     d.WMOVE(xmax - 169 - i, 127 - i);
     d.WGTEXT(kCredit);
   }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/config.hpp"
+#include "core/version.hpp"
 #include "app/driver.hpp"
 #include "state/program_state.hpp"
 #include "display/backends.hpp"
@@ -18,13 +19,15 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: torve [--config FILE] [--headless [--keys TEXT | --keys-file FILE] [--snap-dir DIR]]\n"
-    "             [--key-log FILE] [--version] [--help]\n"
+    "             [--lines FILE] [--key-log FILE] [--version] [--help]\n"
     "\n"
     "  --config FILE     configuration file to read instead of the default path\n"
     "  --headless        no window: the same picture in memory, keys from a script\n"
     "  --keys TEXT       the key script (headless)\n"
     "  --keys-file FILE  the key script from a file (headless; line ends are ignored)\n"
     "  --snap-dir DIR    where <snap NAME> writes NAME.png and NAME.txt (default: .)\n"
+    "  --lines FILE      the line list of measured lines (default: torve_lines.txt in\n"
+    "                    the spectra directory)\n"
     "  --key-log FILE    append every key code read by the screens to FILE\n";
 
 struct Options {
@@ -34,6 +37,7 @@ struct Options {
   std::string script;
   std::string snap_dir = ".";
   std::string key_log;
+  std::string lines;  // the line list instead of the spectra directory's
 };
 
 // The whole of a text file; false with the reason when it cannot be read (a directory
@@ -80,7 +84,7 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     } else if (a == "--version") {
-      std::cout << "torve version 24a.III.2022\n";
+      std::cout << "torve version " << torve::kVersion << "\n";
       return 0;
     } else if (a == "--headless") {
       opt.headless = true;
@@ -110,6 +114,14 @@ int main(int argc, char** argv) {
         return usage_error("--snap-dir " + opt.snap_dir + " is not a directory" +
                            (ec ? ": " + ec.message() : std::string()));
       }
+    } else if (a == "--lines") {
+      if (!value(&opt.lines)) return usage_error("--lines needs a file name");
+      std::error_code ec;
+      if (std::filesystem::is_directory(opt.lines, ec)) {
+        return usage_error("--lines " + opt.lines + " is a directory, not a file");
+      }
+      // Absolute, so that choosing another spectra directory does not move the list.
+      opt.lines = std::filesystem::absolute(opt.lines, ec).string();
     } else if (a == "--key-log") {
       if (!value(&opt.key_log)) return usage_error("--key-log needs a file name");
     } else {
@@ -136,6 +148,7 @@ int main(int argc, char** argv) {
   auto state = std::make_unique<torve::ProgramState>();
   state->IFOUND = cfg.IFOUND;
   state->config_path = cfg.path;
+  state->line_list_path = opt.lines;
   try {
     torve::Display display(*backend, wc);
     if (!opt.key_log.empty() && !display.set_key_log(opt.key_log)) {

@@ -69,6 +69,10 @@ void HeadlessBackend::report(std::string_view message) {
   std::cerr << "torve: " << message << '\n' << std::flush;
 }
 
+void HeadlessBackend::output_line(std::string_view line) {
+  std::cout << line << '\n' << std::flush;
+}
+
 std::unique_ptr<Backend> make_headless_backend(const std::string& script,
                                                const std::string& snap_dir, std::string* err) {
   std::vector<KeyEvent> events;
