@@ -30,10 +30,14 @@ std::string left(std::string_view text, int w) { return fmt::A(text, w); }
 
 const char* kind_word(LineEntry::Kind k) {
   switch (k) {
-    case LineEntry::Kind::kPeak: return "peak";
-    case LineEntry::Kind::kMarker: return "marker";
-    case LineEntry::Kind::kMean: return "mean";
-    case LineEntry::Kind::kWeightedMean: return "wmean";
+    case LineEntry::Kind::kPeak:
+      return "peak";
+    case LineEntry::Kind::kMarker:
+      return "marker";
+    case LineEntry::Kind::kMean:
+      return "mean";
+    case LineEntry::Kind::kWeightedMean:
+      return "wmean";
   }
   return "?";
 }
@@ -62,11 +66,10 @@ struct Column {
   bool text;
 };
 constexpr Column kColumns[] = {
-    {"kind", 6, true},       {"line/MHz", 11, false}, {"IF/kHz", 9, false},
-    {"err/Hz", 12, false},   {"FWHH/kHz", 10, false}, {"height", 12, false},
-    {"f1/MHz", 11, false},   {"f2/MHz", 11, false},   {"split/MHz", 10, false},
-    {"pump/MHz", 11, false}, {"flags", 15, true},     {"date", 10, true},
-    {"time", 8, true},       {"file", 0, true},
+    {"kind", 6, true},        {"line/MHz", 11, false}, {"IF/kHz", 9, false},  {"err/Hz", 12, false},
+    {"FWHH/kHz", 10, false},  {"height", 12, false},   {"f1/MHz", 11, false}, {"f2/MHz", 11, false},
+    {"split/MHz", 10, false}, {"pump/MHz", 11, false}, {"flags", 15, true},   {"date", 10, true},
+    {"time", 8, true},        {"file", 0, true},
 };
 constexpr int kFields = static_cast<int>(std::size(kColumns));
 
@@ -207,7 +210,8 @@ std::string view_line(const std::string& line) {
   auto value = [&](int i, int w, int d) {
     char* end = nullptr;
     const double v = std::strtod(f[static_cast<size_t>(i)].c_str(), &end);
-    if (end == f[static_cast<size_t>(i)].c_str() || !std::isfinite(v)) return fmt::A("", w - 1) + "-";
+    if (end == f[static_cast<size_t>(i)].c_str() || !std::isfinite(v))
+      return fmt::A("", w - 1) + "-";
     return num(v, w, d);
   };
   std::string s = left(f[0], 6);

@@ -36,8 +36,7 @@ struct LineEntry {
 // Entries of the measurement keys, with the numbers exactly as the result rows show them.
 LineEntry peak_entry(const PeakResult& r, double FPUMP, const std::string& file);
 LineEntry marker_entry(float pos, double FPUMP, const std::string& file);
-LineEntry mean_entry(const PeakMean& m, const PeakState& ps, double FPUMP,
-                     const std::string& file);
+LineEntry mean_entry(const PeakMean& m, const PeakState& ps, double FPUMP, const std::string& file);
 
 // The comment lines that open a new list, the last one naming the columns.
 std::string line_list_header();

@@ -12,18 +12,17 @@
 
 #include "support/run_program.hpp"
 #include "support/spectra.hpp"
+#include "support/text_files.hpp"
 
 namespace torve {
 namespace {
 
-namespace fs = std::filesystem;
+using torve::testing::fields_of;
+using torve::testing::lines_of;
+using torve::testing::slurp;
+using torve::testing::trim;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+namespace fs = std::filesystem;
 
 size_t count_of(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -41,21 +40,29 @@ TEST(CommandLine, MistakesGetOneClearMessage) {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {"snap dir missing", {"--headless", "--keys", "<snap a>", "--snap-dir", dir.file("none")},
+      {"snap dir missing",
+       {"--headless", "--keys", "<snap a>", "--snap-dir", dir.file("none")},
        "--snap-dir " + dir.file("none") + " is not a directory: No such file or directory"},
-      {"snap dir a file", {"--headless", "--keys", "<snap a>", "--snap-dir", dir.file("plain")},
+      {"snap dir a file",
+       {"--headless", "--keys", "<snap a>", "--snap-dir", dir.file("plain")},
        "--snap-dir " + dir.file("plain") + " is not a directory"},
-      {"key script a directory", {"--headless", "--keys-file", dir.path()},
+      {"key script a directory",
+       {"--headless", "--keys-file", dir.path()},
        "cannot read the key script " + dir.path() + ": it is a directory"},
-      {"key script missing", {"--headless", "--keys-file", dir.file("none")},
+      {"key script missing",
+       {"--headless", "--keys-file", dir.file("none")},
        "cannot read the key script " + dir.file("none") + ": No such file or directory"},
-      {"two scripts", {"--headless", "--keys", "a", "--keys", "b"},
+      {"two scripts",
+       {"--headless", "--keys", "a", "--keys", "b"},
        "give the key script once (--keys or --keys-file)"},
-      {"script and file", {"--headless", "--keys", "a", "--keys-file", dir.file("plain")},
+      {"script and file",
+       {"--headless", "--keys", "a", "--keys-file", dir.file("plain")},
        "give the key script once (--keys or --keys-file)"},
-      {"config a directory", {"--headless", "--config", dir.path(), "--keys", "<ESC>"},
+      {"config a directory",
+       {"--headless", "--config", dir.path(), "--keys", "<ESC>"},
        "--config " + dir.path() + " is a directory, not a configuration file"},
-      {"huge key name", {"--headless", "--keys-file", dir.file("huge.keys")},
+      {"huge key name",
+       {"--headless", "--keys-file", dir.file("huge.keys")},
        "key script: unknown key name <" + std::string(40, 'k') + "...> at position 1"},
   };
   for (const Case& c : cases) {
@@ -123,10 +130,10 @@ TEST(CommandLine, ReadsACampaignBeyondThePathLimit) {
 
   const fs::path snaps = fs::path(top.path()) / "snaps";
   fs::create_directories(snaps);
-  const auto r = torve::testing::run_program(
-      {TORVE_BIN, "--headless", "--keys", "<snap t><ENTER><snap s><ESC>", "--snap-dir",
-       snaps.string()},
-      deep);
+  const auto r =
+      torve::testing::run_program({TORVE_BIN, "--headless", "--keys",
+                                   "<snap t><ENTER><snap s><ESC>", "--snap-dir", snaps.string()},
+                                  deep);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 0);
   // The title screen names the directory (its rows joined give the path back, here its

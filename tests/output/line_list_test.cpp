@@ -9,25 +9,17 @@
 #include <sstream>
 
 #include "support/spectra.hpp"
+#include "support/text_files.hpp"
 
 namespace torve {
 namespace {
 
+using torve::testing::fields_of;
+using torve::testing::lines_of;
+using torve::testing::slurp;
+using torve::testing::trim;
+
 namespace fs = std::filesystem;
-
-std::string slurp(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::vector<std::string> split(const std::string& line) {
-  std::istringstream ss(line);
-  std::vector<std::string> f;
-  for (std::string w; ss >> w;) f.push_back(w);
-  return f;
-}
 
 LineEntry sample_peak() {
   PeakResult r;
@@ -59,7 +51,7 @@ TEST(LineList, ColumnsAreFixedAndReadable) {
   for (const LineEntry& e : entries) lines.push_back(format_line_entry(e));
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
-    const auto f = split(line);
+    const auto f = fields_of(line);
     ASSERT_EQ(f.size(), 14u);
     EXPECT_EQ(line.find('*'), std::string::npos);
     for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 9}) {
@@ -77,7 +69,7 @@ TEST(LineList, ColumnsAreFixedAndReadable) {
     EXPECT_EQ(line.substr(names.find("file")), f[13]);
   }
   // The peak: frequencies as the result row shows them, the error in Hz.
-  auto f = split(lines[0]);
+  auto f = fields_of(lines[0]);
   EXPECT_EQ(f[0], "peak");
   EXPECT_EQ(f[1], "9001.6779");  // 9000.5 + 31177.9 / 1000 - 30
   EXPECT_EQ(f[2], "31177.9");
@@ -87,13 +79,13 @@ TEST(LineList, ColumnsAreFixedAndReadable) {
   EXPECT_EQ(f[10], "-");
   EXPECT_EQ(f[13], "ft_0001.spk");  // a blank in a name would split the column
   // The marker: no error, width or height.
-  f = split(lines[1]);
+  f = fields_of(lines[1]);
   EXPECT_EQ(f[0], "marker");
   EXPECT_EQ(f[1], "9001.7000");
   EXPECT_EQ(f[3], "nan");
   EXPECT_EQ(f[5], "nan");
   // The weighted mean: the two lines, the splitting and the flag of the failed peak.
-  f = split(lines[2]);
+  f = fields_of(lines[2]);
   EXPECT_EQ(f[0], "wmean");
   EXPECT_EQ(f[6], "9001.6000");
   EXPECT_EQ(f[7], "9001.8000");
@@ -102,7 +94,7 @@ TEST(LineList, ColumnsAreFixedAndReadable) {
   // weights 2 and 3: (9001.6 * 2 + 9001.8 * 3) / 5
   EXPECT_NEAR(std::stod(f[1]), 9001.72, 1e-4);
   // An edge exit: flagged, its error too wide for the fixed form but still a number.
-  f = split(lines[3]);
+  f = fields_of(lines[3]);
   EXPECT_EQ(f[10], "edge");
   EXPECT_NEAR(std::stod(f[3]), 49990000.0, 1.0);
   EXPECT_EQ(f[4], "nan");

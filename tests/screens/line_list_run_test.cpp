@@ -9,25 +9,17 @@
 
 #include "support/run_program.hpp"
 #include "support/spectra.hpp"
+#include "support/text_files.hpp"
 
 namespace torve {
 namespace {
 
+using torve::testing::fields_of;
+using torve::testing::lines_of;
+using torve::testing::slurp;
+using torve::testing::trim;
+
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream ss(text);
-  for (std::string l; std::getline(ss, l);) out.push_back(l);
-  return out;
-}
 
 std::vector<std::string> data_lines(const std::string& text) {
   std::vector<std::string> out;
@@ -35,19 +27,6 @@ std::vector<std::string> data_lines(const std::string& text) {
     if (!l.empty() && l[0] != '!') out.push_back(l);
   }
   return out;
-}
-
-std::vector<std::string> split(const std::string& line) {
-  std::istringstream ss(line);
-  std::vector<std::string> f;
-  for (std::string w; ss >> w;) f.push_back(w);
-  return f;
-}
-
-std::string trim(const std::string& s) {
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
 // The field of width w after `label` in a result row.
@@ -112,7 +91,7 @@ TEST(LineListRun, ResultRowsGoIntoTheListAndOntoStandardOutput) {
   const char* snaps[] = {"p1", "p2", "m1", "m2", "n"};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(snaps[i]);
-    const auto f = split(lines[static_cast<size_t>(i)]);
+    const auto f = fields_of(lines[static_cast<size_t>(i)]);
     ASSERT_EQ(f.size(), 14u);
     const std::string row1 = r.row(snaps[i])[0];
     EXPECT_EQ(f[0], kinds[i]);
@@ -123,16 +102,16 @@ TEST(LineListRun, ResultRowsGoIntoTheListAndOntoStandardOutput) {
   }
   // The peaks: the width of row 2 and the components where they were generated.
   for (int i = 0; i < 2; ++i) {
-    const auto f = split(lines[static_cast<size_t>(i)]);
+    const auto f = fields_of(lines[static_cast<size_t>(i)]);
     EXPECT_EQ(f[4], after(r.row(snaps[i])[1], "FWHH:", 11));
     EXPECT_NEAR(std::stod(f[1]), i == 0 ? 9001.6 : 9001.8, 0.005);
   }
   // The means: the splitting of row 1, the two lines of the peaks before them.
   for (int i = 2; i < 4; ++i) {
-    const auto f = split(lines[static_cast<size_t>(i)]);
+    const auto f = fields_of(lines[static_cast<size_t>(i)]);
     EXPECT_EQ(f[8], after(r.row(snaps[i])[0], "splitting", 7));
-    EXPECT_EQ(f[6], split(lines[0])[1]);
-    EXPECT_EQ(f[7], split(lines[1])[1]);
+    EXPECT_EQ(f[6], fields_of(lines[0])[1]);
+    EXPECT_EQ(f[7], fields_of(lines[1])[1]);
   }
 
   // Key M: the five lines with the column names; ENTER brings back the window and the
@@ -174,8 +153,7 @@ TEST(LineListRun, ADirectoryThatTakesNoFileLeavesTheMeasurement) {
   }
   fs::permissions(top.path(), fs::perms::all);
   fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                          fs::perms::group_exec | fs::perms::others_read |
-                          fs::perms::others_exec);
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   const ListRun r = run_in(ro, kKeys, true);
   fs::permissions(ro, fs::perms::owner_all, fs::perm_options::add);
   EXPECT_EQ(r.status, 0);
