@@ -7,6 +7,7 @@
 
 #include "core/fmt.hpp"
 #include "screens/fft_screen.hpp"
+#include "screens/intensity_zoom.hpp"
 #include "screens/screen_common.hpp"
 
 namespace torve {
@@ -209,8 +210,8 @@ bool Interferograms::key(int k) {
       return key(kEnd);
     case 'Z':
     case 'W':
-      zoom_intensity(ps_.YSCALE, std::toupper(k) == 'Z', coarse);
-      page_redraw();
+      // A step that would take the scale out of its bounds is refused.
+      if (zoom_yscale(&ps_.YSCALE, std::toupper(k) == 'Z', coarse)) page_redraw();
       break;
     case 'H':
       help();

@@ -16,16 +16,6 @@ void clear_text_window(Display& d) {
   d.WTXPOS(1, 1);
 }
 
-void zoom_intensity(float& YSCALE, bool zoom_out, bool coarse) {
-  if (zoom_out) {
-    YSCALE *= 1.1f;
-    if (coarse) YSCALE *= 1.364f;
-  } else {
-    YSCALE /= 1.1f;
-    if (coarse) YSCALE /= 1.364f;
-  }
-}
-
 void wait_for_enter(Display& d) {
   while (d.INKEY() != 13) {
   }

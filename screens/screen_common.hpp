@@ -1,6 +1,5 @@
-// Small pieces the screens share: the plot viewport, clearing for a dialog, the intensity
-// zoom of the shared scale, help screens, waiting for ENTER, the exit question and
-// ending the program.
+// Small pieces the screens share: the plot viewport, clearing for a dialog, help screens,
+// waiting for ENTER, the exit question and ending the program.
 #pragma once
 
 #include <span>
@@ -17,10 +16,6 @@ void set_plot_viewport(Display& d);
 // The whole window cleared to background 7, text colour 0, text position at row 1,
 // column 1: where dialogs start.
 void clear_text_window(Display& d);
-
-// Keys Z (zoom_out) and W of the Summary and Interferograms screens on their shared
-// YSCALE: times or divided by 1.1, and by 1.364 once more for the coarse step.
-void zoom_intensity(float& YSCALE, bool zoom_out, bool coarse);
 
 // Reads keys until ENTER, ignoring the others.
 void wait_for_enter(Display& d);

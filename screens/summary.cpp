@@ -5,6 +5,7 @@
 
 #include "core/fmt.hpp"
 #include "screens/fft_screen.hpp"
+#include "screens/intensity_zoom.hpp"
 #include "screens/interferograms.hpp"
 #include "screens/scale.hpp"
 #include "screens/screen_common.hpp"
@@ -18,6 +19,9 @@ constexpr double k105 = static_cast<double>(1.05f);
 constexpr double k002 = static_cast<double>(0.02f);
 constexpr double k01 = static_cast<double>(0.1f);
 constexpr double k005 = static_cast<double>(0.05f);
+// MHz: pump frequencies closer than this are taken as equal (a hertz, far below what a
+// spectrometer resolves).
+constexpr double kSameFrequency = 1e-6;
 
 const char* const kHelp[] = {
     "",
@@ -71,37 +75,21 @@ class Summary {
       if (key <= 0 || key > 255 || !std::isalpha(key)) continue;
       const bool coarse = std::isupper(key) != 0;
       switch (std::toupper(key)) {
-        case 'E':
-          zoom_in(coarse);
-          break;
-        case 'Q':
-          zoom_out(coarse);
-          break;
-        case 'A':
-          shift_left(coarse);
-          break;
-        case 'S':
-          shift_right(coarse);
-          break;
-        case 'K':
-          step_cursor(coarse ? -10 : -1);
-          continue;
-        case 'L':
-          step_cursor(coarse ? 10 : 1);
-          continue;
-        case 'R':
-          restore();
-          break;
+        case 'E': zoom_in(coarse); break;
+        case 'Q': zoom_out(coarse); break;
+        case 'A': shift_left(coarse); break;
+        case 'S': shift_right(coarse); break;
+        case 'K': step_cursor(coarse ? -10 : -1); continue;
+        case 'L': step_cursor(coarse ? 10 : 1); continue;
+        case 'R': restore(); break;
         case 'Z':
+          if (!zoom_yscale(&ps_.YSCALE, true, coarse)) continue;
+          break;
         case 'W':
-          zoom_intensity(ps_.YSCALE, std::toupper(key) == 'Z', coarse);
+          if (!zoom_yscale(&ps_.YSCALE, false, coarse)) continue;
           break;
-        case 'P':
-          v_.ISTYLE = -v_.ISTYLE;
-          break;
-        case 'H':
-          help();
-          break;
+        case 'P': v_.ISTYLE = -v_.ISTYLE; break;
+        case 'H': help(); break;
         case 'O':
           open_spectrum();
           full_redraw();
@@ -110,8 +98,7 @@ class Summary {
           interferograms();
           full_redraw();
           continue;
-        default:
-          continue;  // keys without a meaning here
+        default: continue;  // keys without a meaning here
       }
       plot_redraw();
     }
@@ -161,7 +148,9 @@ class Summary {
     const double f1 = fpump(1), fn = fpump(nspec());
     v_.FLEFT = f1 - k002 * (fn - f1);
     v_.FRIGHT = fn + k002 * (fn - v_.FLEFT);
-    if (v_.FRIGHT == v_.FLEFT) {
+    // Pump frequencies that differ only in the last digits a double holds (10000.3 and
+    // 10000.1 + 0.2) are one frequency: they get the window of equal frequencies.
+    if (v_.FRIGHT - v_.FLEFT < kSameFrequency) {
       v_.FLEFT -= 2;
       v_.FRIGHT += 2;
     }
@@ -255,8 +244,8 @@ class Summary {
   }
 
   std::string top_text() const {
-    std::string line = " file: " + std::string(12, ' ') +
-                       "    frequency:" + fmt::F(fpump(v_.ICUR), 12, 4) + " MHz";
+    std::string line = " file: " + std::string(12, ' ') + "    frequency:" +
+                       fmt::F(fpump(v_.ICUR), 12, 4) + " MHz";
     return fmt::A(line, 80);
   }
 

@@ -37,25 +37,16 @@
 
 #include "display/png_writer.hpp"
 #include "support/run_program.hpp"
+#include "support/text_files.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream ss(text);
-  std::string line;
-  while (std::getline(ss, line)) out.push_back(line);
-  return out;
-}
+using torve::testing::fields_of;
+using torve::testing::lines_of;
+using torve::testing::slurp;
+using torve::testing::trim;
 
 std::string rtrim(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
