@@ -92,12 +92,58 @@ std::string interferogram_dump_text(const SpectrumStore& st, int position, int32
   return t;
 }
 
-bool dump_interferogram(Display& d, const ProgramState& ps, int position) {
+PointRange interferogram_range(const ProgramState& ps) {
+  if (ps.intview.measured) return {ps.intview.IMIN, ps.intview.IMAX};
   const SpectrumStore& st = ps.store;
-  const std::string path = dump_path(ps.DIRNAM, st, position, ".int");
+  return range_of_points_in_use(st.IWORK.data(), std::clamp(st.NPTS, 0, MAXPTS), st.NSKB, st.NSKE);
+}
+
+float spectrum_dump_scale(const ProgramState& ps, bool scaled) {
+  if (!scaled) return 1.0f;
+  float m = 0;
+  for (int i = 1; i <= ps.fft.NSP; ++i) m = std::max(m, ps.spec.SPEC[static_cast<size_t>(i)]);
+  // A spectrum without any signal stays at zero rather than becoming NaN or infinite.
+  if (m == 0) return 0.0f;
+  const PointRange r = interferogram_range(ps);
+  const float range = static_cast<float>(static_cast<int64_t>(r.IMAX) - r.IMIN);
+  return ps.store.YSTEP * 1000.0f * range / m;
+}
+
+std::string spectrum_dump_text(const ProgramState& ps, int position, float s) {
+  static const char* const kHeading[] = {"!  Power", "!  Amplitude", "!  Amplitude modified"};
+  static const char* const kWord[] = {"  Power", "Amplitude", "Amplitude modified"};
+  const SpectrumStore& st = ps.store;
+  const FftView& v = ps.fftview;
+  const int mode = std::clamp(v.DMODE, 1, 3) - 1;
+  const double FPUMP = st.FPUMP[static_cast<size_t>(position)];
+  std::string t;
+  t += std::string(kHeading[mode]) + " FFT of interferogram from:  " + st.filnam12(position) + "\n";
+  t += "!\n" + kRule + "\n!\n";
+  t += "! Pump frequency    =" + fmt::F(FPUMP, 15, 6) + "\n";
+  t += "! Display maximum   =" + fmt::F(v.VMAX, 15, 6) + "\n";
+  t += "!\n";
+  t += "! Frequency   " + std::string(kWord[mode]) + "\n";
+  t += "!\n";
+  const FftState& fs = ps.fft;
+  for (int i = 1; i <= fs.NSP; ++i) {
+    const double x = (i - 1) * fs.DFFT;
+    if (x < v.XLEFT) continue;
+    if (x > v.XRIGHT) break;
+    t += fmt::F(x * 0.001 + FPUMP - 30, 11, 4) +
+         fmt::E(s * ps.spec.SPEC[static_cast<size_t>(i)], 12, 4) + "\n";
+  }
+  t += kRule + "\n";
+  return t;
+}
+
+namespace {
+
+// Writes one dump and names it on the confirmation screen, or reports why it could not.
+bool write_dump(Display& d, const ProgramState& ps, int position, std::string_view extension,
+                const std::string& text, std::string_view what) {
+  const std::string path = dump_path(ps.DIRNAM, ps.store, position, extension);
   std::string err;
-  if (!write_file(path, interferogram_dump_text(st, position, ps.intview.IMIN, ps.intview.IMAX),
-                  &err)) {
+  if (!write_file(path, text, &err)) {
     d.WBKCOL(7);
     d.WTXCOL(0);
     d.WCLEAR(0);
@@ -106,8 +152,21 @@ bool dump_interferogram(Display& d, const ProgramState& ps, int position) {
     d.WCLEAR(0);
     return false;
   }
-  show_dump_confirmation(d, st.FILNAM[static_cast<size_t>(position)] + ".int", "interferogram");
+  show_dump_confirmation(d, dump_path("", ps.store, position, extension), what);
   return true;
+}
+
+}  // namespace
+
+bool dump_spectrum(Display& d, const ProgramState& ps, int position, bool scaled) {
+  return write_dump(d, ps, position, ".fre",
+                    spectrum_dump_text(ps, position, spectrum_dump_scale(ps, scaled)), "FFT");
+}
+
+bool dump_interferogram(Display& d, const ProgramState& ps, int position) {
+  return write_dump(d, ps, position, ".int",
+                    interferogram_dump_text(ps.store, position, ps.intview.IMIN, ps.intview.IMAX),
+                    "interferogram");
 }
 
 }  // namespace torve

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "core/fmt.hpp"
+#include "output/ascii_dump.hpp"
+#include "output/header_listing.hpp"
+#include "output/line_list.hpp"
 #include "processing/decay.hpp"
 #include "processing/display_spectrum.hpp"
 #include "processing/fft.hpp"
 #include "processing/peak.hpp"
-#include "output/line_list.hpp"
 #include "screens/intensity_zoom.hpp"
 #include "screens/scale.hpp"
 #include "screens/screen_common.hpp"
@@ -25,7 +27,7 @@ constexpr double kPumpIF = 30000.0;  // kHz: the pump frequency on the IF axis
 constexpr double kMinWidth = 0.001;
 
 // Keys.
-constexpr int kEnter = 13, kEsc = 27, kCtrlL = 12, kUp = -72, kDown = -80;
+constexpr int kEnter = 13, kEsc = 27, kTab = 9, kCtrlL = 12, kUp = -72, kDown = -80;
 
 // Known spurious lines, kHz on the IF axis (pump offsets -23.75 .. +13.75 MHz).
 constexpr std::array<float, 7> kSpurious = {6250.0f,  12500.0f, 18750.0f, 25000.0f,
@@ -92,6 +94,8 @@ void FftScreen::enter() {
   if (v_.DMODE == 0) v_.DMODE = 1;
   // The cursor step of the Single interferogram screen starts afresh with every spectrum.
   ps_.intview.CSTEP = static_cast<float>(st_.NPTS) / 1024.0f;
+  // The range last measured on that screen belongs to an earlier visit.
+  ps_.intview.measured = false;
 
   const int32_t* src = st_.IDAT(k);
   std::copy(src + 1, src + 1 + st_.NPTS, st_.IWORK.begin() + 1);
@@ -331,6 +335,17 @@ bool FftScreen::key(int k) {
     case 'I':
       // The record itself; the spectrum comes back recalculated when a cutoff moved.
       SingleInterferogram(ps_, d_, position_, slot_).run();
+      then = Then::kWindow;
+      break;
+    case kTab:
+      show_header(d_, ps_, position_, slot_);
+      clear_text();
+      then = Then::kWindow;
+      break;
+    case 'U':
+    case 'Y':
+      dump_spectrum(d_, ps_, position_, u == 'Y');
+      clear_text();
       then = Then::kWindow;
       break;
     case 'P':

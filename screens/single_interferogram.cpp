@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cmath>
 #include <string>
 
@@ -12,14 +11,13 @@
 #include "processing/decay.hpp"
 #include "processing/display_spectrum.hpp"
 #include "processing/fft.hpp"
+#include "processing/point_range.hpp"
 #include "screens/screen_common.hpp"
 
 namespace torve {
 namespace {
 
 constexpr int kEnter = 13;
-// Fewer points in use than this make the drawing take back some of the leading cutoff.
-constexpr int kMinInUse = 51;
 // Smoothing intervals the background dialog accepts (odd values only).
 constexpr int kMinSmooth = 5, kMaxSmooth = 199;
 
@@ -71,25 +69,15 @@ bool SingleInterferogram::run() {
 void SingleInterferogram::redraw() {
   const int32_t npts = std::clamp(st_.NPTS, 0, MAXPTS);
   const int32_t* IWORK = st_.IWORK.data();
-  // The cursors stand within the record, the left one before the right one.
-  st_.NSKE = std::clamp(st_.NSKE, 0, std::max(npts - 1, 0));
-  st_.NSKB = std::clamp(st_.NSKB, 0, std::max(npts - st_.NSKE - 1, 0));
-  // Too few points in use: give back leading points, down to none skipped.
-  while (npts - st_.NSKE - st_.NSKB < kMinInUse && st_.NSKB > 0) st_.NSKB /= 2;
+  drawing_cutoffs(npts, &st_.NSKB, &st_.NSKE);
   const int32_t nskb = st_.NSKB;
   const int32_t last = npts - st_.NSKE;  // last point in use
 
-  int32_t lo = INT32_MAX, hi = INT32_MIN;
-  for (int32_t i = std::max(nskb, 1); i <= last; ++i) {
-    lo = std::min(lo, IWORK[i]);
-    hi = std::max(hi, IWORK[i]);
-  }
-  if (lo >= hi) {
-    hi = 1;
-    lo = -1;
-  }
+  const PointRange range = range_of_points_in_use(IWORK, npts, nskb, st_.NSKE);
+  const int32_t lo = range.IMIN, hi = range.IMAX;
   v_.IMIN = lo;
   v_.IMAX = hi;
+  v_.measured = true;
 
   const float R = static_cast<float>(static_cast<double>(hi) - lo);
   const float h = 1.05f * R;

@@ -37,10 +37,13 @@ struct FftView {
 
 // View of the Single interferogram screen. The cursor step lasts for one visit of the FFT
 // screen (set on each entry there); the range of the points in use, found by the last
-// drawing, lasts for the whole run (0 and 0 before the first).
+// drawing, lasts for the whole run (0 and 0 before the first). `measured` tells whether
+// that drawing belongs to the current visit of the FFT screen, and so to the spectrum on
+// it: every entry to the FFT screen clears it, every drawing sets it.
 struct InterferogramView {
   float CSTEP = 0;  // cursor step, points
   int32_t IMIN = 0, IMAX = 0;
+  bool measured = false;
 };
 
 struct ProgramState {

@@ -16,6 +16,8 @@
 //   date TEXT          characters 31-40 (default: the file's timestamp as dd.mm.yyyy, UTC)
 //   time HHMMSS        characters 41-46 (default: the file's timestamp, UTC)
 //   delay US           delay time RP(2) and RP(4)
+//   kp I V, rp I V     header word KP(I) (int16) or RP(I) (float64) set to V, over the
+//                      values above
 //   cavity MHZ         cavity full width: a component D MHz from the pump is weighted
 //                      1 / (1 + (2D / MHZ)^2); 0 turns the weighting off (default 1.0)
 //   line REST AMP SPLIT TAU

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace torve::mkspec {
@@ -54,6 +55,9 @@ struct Settings {
   double drift_amp = 0, drift_tau_us = 1;  // baseline drift_amp exp(-t / tau)
   int64_t mtime = 1648123200;              // timestamp of the next file (2022-03-24 12:00:00 UTC)
   int64_t mtime_step = 60;                 // seconds added after each file written
+  // Header words set by hand, applied over the values above: (index, value).
+  std::vector<std::pair<int, int16_t>> kp_set;
+  std::vector<std::pair<int, double>> rp_set;
 };
 
 // Deterministic Gaussian noise: splitmix64 uniforms through the Box-Muller transform.
@@ -186,6 +190,8 @@ inline std::string file_image(const Settings& s, double pump, const std::vector<
   rp[4] = s.delay_us;
   rp[7] = 293.0;
   rp[11] = 30.0;
+  for (const auto& [i, v] : s.kp_set) kp[i] = v;
+  for (const auto& [i, v] : s.rp_set) rp[i] = v;
 
   std::string out = tb;
   out.reserve(512 + 4 * pts.size() + static_cast<size_t>(s.trailing));
@@ -313,6 +319,17 @@ class Campaign {
       s_.time = text();
     } else if (key == "delay") {
       if (!(ss >> s_.delay_us)) return fail("expected microseconds");
+    } else if (key == "kp") {
+      int i;
+      long v;
+      if (!(ss >> i >> v) || i < 1 || i > 32 || v < -32768 || v > 32767)
+        return fail("expected INDEX 1..32 and a value -32768..32767");
+      s_.kp_set.emplace_back(i, static_cast<int16_t>(v));
+    } else if (key == "rp") {
+      int i;
+      double v;
+      if (!(ss >> i >> v) || i < 1 || i > 24) return fail("expected INDEX 1..24 and a value");
+      s_.rp_set.emplace_back(i, v);
     } else if (key == "cavity") {
       if (!(ss >> s_.cavity_mhz) || s_.cavity_mhz < 0) return fail("expected a width in MHz");
     } else if (key == "line") {

@@ -1,0 +1,176 @@
+#include "output/fid_save.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "core/file_writer.hpp"
+#include "core/fmt.hpp"
+#include "output/write_failure.hpp"
+
+namespace torve {
+namespace {
+
+// Longest typed answer taken: new name, comment, sample.
+constexpr size_t kAnswerWidth = 50;
+constexpr size_t kTitleWidth = 50, kSampleWidth = 20, kCommentBytes = 42, kDateWidth = 20;
+// The stamp of delay and pressure covers characters 23..50 of the comment.
+constexpr size_t kStampAt = 22;
+
+template <class T>
+void put_le(std::string& out, T v) {
+  char b[sizeof(T)];
+  std::memcpy(b, &v, sizeof(T));  // the program runs on little-endian hosts
+  out.append(b, sizeof(T));
+}
+
+std::string trimmed(const std::string& s) {
+  const size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+std::string read_answer(Display& d) {
+  std::string line = d.read_line();
+  if (line.size() > kAnswerWidth) line.resize(kAnswerWidth);
+  return line;
+}
+
+// Where a name of the dialog lies: relative to the spectra directory unless absolute.
+std::string full_path(const std::string& dir, const std::string& name) {
+  if (dir.empty() || name.front() == '/') return name;
+  return dir + "/" + name;
+}
+
+// Whether any entry (a file, a directory, a dangling link) already has this name.
+bool taken(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+// Characters 23..50 of the comment: " t.del=", the delay (F3.1) and "us", the pressure
+// (F5.1) and "mTr", then blanks.
+void stamp_comment(std::string& title, double delay_us, double pressure) {
+  title = fmt::A(title, static_cast<int>(kTitleWidth));
+  const std::string stamp =
+      " t.del=" + fmt::F(delay_us, 3, 1) + "us" + fmt::F(pressure, 5, 1) + "mTr";
+  title.replace(kStampAt, kTitleWidth - kStampAt,
+                fmt::A(stamp, static_cast<int>(kTitleWidth - kStampAt)));
+}
+
+// A prompt with the current text and the request to accept it or type a new one; the
+// answer typed.
+std::string edit_prompt(Display& d, std::string_view label, const std::string& current,
+                        std::string_view what) {
+  d.write(" \n " + std::string(label) + current +
+          "\n ------- press ENTER to accept or type in new " + std::string(what) + ":\n" +
+          fmt::X(12));
+  return read_answer(d);
+}
+
+}  // namespace
+
+std::string fid_file_bytes(const SpectrumStore& st, const FidSource& src) {
+  const size_t k = static_cast<size_t>(src.slot);
+  const int32_t n = std::clamp(src.npts, 0, MAXPTS);
+  std::string out;
+  out.reserve(kFidHeaderBytes + 4 * static_cast<size_t>(n));
+  out += fmt::A(st.SAMPLE[k], static_cast<int>(kSampleWidth));
+  out += fmt::I(n, 5);
+  out += fmt::I(static_cast<int16_t>(src.NSKB), 5);
+  out += fmt::I(static_cast<int16_t>(src.NSKE), 5);
+  out += fmt::F(st.FPUMP[static_cast<size_t>(src.position)] - 5.0, 12, 5);
+  out += fmt::F(25000.0, 10, 1);
+  out += fmt::I(11, 3);
+  out += fmt::E(static_cast<double>(src.xstep_us) * 1e-6, 10, 3);
+  out += fmt::E(st.YSTEPK[k], 10, 3);
+  out += fmt::I(st.NAVERK[k], 7);
+  out += fmt::A(st.SPTITL[k], static_cast<int>(kCommentBytes));
+  out += '\r';
+  put_le<int16_t>(out, 0);
+  out += '\r';
+  put_le<float>(out, 25.0f);
+  out += fmt::A(st.TMDATE[k], static_cast<int>(kDateWidth));
+  for (int32_t i = 1; i <= n; ++i) put_le<int32_t>(out, src.IWORK[i]);
+  return out;
+}
+
+bool WRIFID(Display& d, SpectrumStore& st, const std::string& dir, const FidSource& src) {
+  const size_t k = static_cast<size_t>(src.slot);
+  d.WCURSOR(1);
+  d.WTXCOL(0);
+  d.write(" \n_____S A V E   C U R R E N T   F I D" + std::string(44, '_') + "\n\n\n");
+
+  std::string FIDNAM = st.FILNAM[static_cast<size_t>(src.position)] + ".fft";
+  bool must_be_new = true;  // "NEW": the name must not be taken yet
+  std::optional<FileWriter> out;
+  for (;;) {
+    const std::string path = full_path(dir, FIDNAM);
+    if (!(must_be_new && taken(path))) {
+      out.emplace(path);
+      std::string err;
+      if (out->open(&err)) break;
+      show_write_failure(d, path, err);
+      d.WCURSOR(0);
+      return false;
+    }
+    // The name is taken: replace it, choose another one, or give up.
+    d.write(" \n     The file:\n");
+    d.WTXCOL(12);
+    d.write("     " + FIDNAM + "\n");
+    d.WTXCOL(0);
+    d.write(" \n     already exists.  OVERWRITE (Y/N)?  ");
+    d.WBEEP(2000, 250);
+    const std::string answer = d.read_line();
+    const char c = answer.empty() ? ' ' : answer[0];
+    if (c == 'Y' || c == 'y') {
+      must_be_new = false;
+      continue;
+    }
+    if (c != 'N' && c != 'n') {
+      d.WCURSOR(0);
+      return false;
+    }
+    d.write("     New file name (or ENTER to exit):  ");
+    const std::string name = trimmed(read_answer(d));
+    if (name.empty()) {
+      d.WCURSOR(0);
+      return false;
+    }
+    // A new name stays in the directory of the proposed one.
+    const size_t slash = FIDNAM.rfind('/');
+    FIDNAM = slash != std::string::npos && slash > 0 ? FIDNAM.substr(0, slash + 1) + name : name;
+    must_be_new = true;
+  }
+
+  stamp_comment(st.SPTITL[k], st.DELAYK[k], st.RP[k][6]);
+  const std::string comment = edit_prompt(d, " Comment:  ", st.SPTITL[k], "comment");
+  if (!blank(comment)) st.SPTITL[k] = fmt::A(comment, static_cast<int>(kTitleWidth));
+  std::string& sample = st.SAMPLE[k];
+  if (sample.empty() || sample[0] == '\0') sample = std::string(kSampleWidth, ' ');
+  sample = fmt::A(sample, static_cast<int>(kSampleWidth));
+  const std::string typed = edit_prompt(d, "  Sample:  ", sample, "sample");
+  const std::string first = fmt::A(typed, static_cast<int>(kSampleWidth));
+  if (!blank(first)) sample = first;
+
+  d.WCURSOR(0);
+  out->write(fid_file_bytes(st, src));
+  std::string err;
+  if (!out->commit(&err)) {
+    show_write_failure(d, out->path(), err);
+    return false;
+  }
+
+  d.write(" \n Binary interferogram output written to:\n");
+  d.WTXCOL(12);
+  d.write(" " + FIDNAM + "\n\n\n");
+  d.WTXCOL(0);
+  d.write(" Press ENTER to continue   ");
+  d.read_line();
+  return true;
+}
+
+}  // namespace torve
