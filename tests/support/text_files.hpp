@@ -31,6 +31,11 @@ inline std::vector<std::string> fields_of(const std::string& line) {
   return f;
 }
 
+inline std::string rtrim(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
 inline std::string trim(const std::string& s) {
   const size_t a = s.find_first_not_of(' ');
   if (a == std::string::npos) return "";
