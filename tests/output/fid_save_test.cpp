@@ -121,8 +121,8 @@ TEST_F(FidSave, DelayAndPressureStamp) {
   struct Case {
     double delay, pressure;
     const char* field;  // the delay as the stamp shows it
-  } cases[] = {{0, 0, "0.0"},       {2.5, 12.5, "2.5"}, {9.94, 999.94, "9.9"},
-               {9.96, 5, "***"},    {10, 1000, "***"},  {123.4, 3, "***"}};
+  } cases[] = {{0, 0, "0.0"},    {2.5, 12.5, "2.5"}, {9.94, 999.94, "9.9"},
+               {9.96, 5, "***"}, {10, 1000, "***"},  {123.4, 3, "***"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.delay);
     st_.SPTITL[1] = kTitle;
@@ -143,8 +143,8 @@ TEST_F(FidSave, AnExistingFileIsReplacedOnlyWhenAsked) {
     const char* keys;
     bool written;
   } cases[] = {
-      {"<ENTER>", false},       // ENTER alone gives up
-      {"x<ENTER>", false},      // so does any other answer
+      {"<ENTER>", false},          // ENTER alone gives up
+      {"x<ENTER>", false},         // so does any other answer
       {"N<ENTER><ENTER>", false},  // a blank new name too
       {"y<ENTER><ENTER><ENTER><ENTER>", true},
   };
@@ -157,8 +157,8 @@ TEST_F(FidSave, AnExistingFileIsReplacedOnlyWhenAsked) {
     ASSERT_EQ(beeps.size(), 1u);
     EXPECT_EQ(beeps[0], std::make_pair(2000, 250));
     if (c.written) {
-      testing::expect_fid_file(slurp(path), expected(kTitle.substr(0, 22) +
-                                                     testing::comment_stamp(2.5, 12.5)));
+      testing::expect_fid_file(slurp(path),
+                               expected(kTitle.substr(0, 22) + testing::comment_stamp(2.5, 12.5)));
     } else {
       EXPECT_EQ(slurp(path), "OLD\n");
       EXPECT_EQ(st_.SPTITL[1], kTitle);  // nothing stamped when nothing is saved

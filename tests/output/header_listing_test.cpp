@@ -92,13 +92,13 @@ class HeaderListing : public ::testing::Test {
     s_.date = "24.03.2022";
     s_.time = "153012";
     s_.delay_us = 7.25;
-    for (int i : {2, 6, 7, 9, 10, 11, 12, 14, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29,
-                  30, 31, 32}) {
+    for (int i : {2,  6,  7,  9,  10, 11, 12, 14, 17, 18, 19, 20,
+                  21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32}) {
       s_.kp_set.emplace_back(i, static_cast<int16_t>(i % 2 ? -1000 * i - i : 1000 * i + 7));
     }
     for (int i = 2; i <= 24; ++i) s_.rp_set.emplace_back(i, (i % 3 ? 1 : -1) * i * 1234.56789 / 7);
-    s_.rp_set.emplace_back(6, 35.5);       // the pressure
-    s_.rp_set.emplace_back(20, 1.5e12);    // too large for its field
+    s_.rp_set.emplace_back(6, 35.5);     // the pressure
+    s_.rp_set.emplace_back(20, 1.5e12);  // too large for its field
     points_ = testing::test_points(640, 300);
     testing::write_spectrum(dir_.path(), "jet.spk", 9876.54321, points_, s_);
     testing::RecordingConsole con;
@@ -137,26 +137,14 @@ TEST_F(HeaderListing, EveryLineOfTheListing) {
   tb.replace(30, 16, "24.03.2022153012");
   tb.replace(56, 9, "OCS in Ne");
   const std::string eq(100, '=');
-  std::vector<std::string> want = {eq,
-                                   "Header information for file: jet.spk",
-                                   eq,
-                                   "",
-                                   "",
-                                   "256-byte TBLOCK:",
-                                   "",
-                                   "Part 1_" + tb.substr(0, 64),
-                                   "Part 2_" + tb.substr(64, 64),
-                                   "Part 3_" + tb.substr(128, 64),
-                                   "Part 4_" + tb.substr(192, 64),
-                                   "",
-                                   // The heading: characters 10-30 and a colon.
-                                   "Comment:   " + tb.substr(9, 21) + ":",
-                                   "Sample:    OCS in Ne",
-                                   "Time+Date: 24.03.2022  15:30:12",
-                                   " ",
-                                   "KP block (32-element integer)",
-                                   "RP block (24-element double real):",
-                                   ""};
+  std::vector<std::string> want = {
+      eq, "Header information for file: jet.spk", eq, "", "", "256-byte TBLOCK:", "",
+      "Part 1_" + tb.substr(0, 64), "Part 2_" + tb.substr(64, 64), "Part 3_" + tb.substr(128, 64),
+      "Part 4_" + tb.substr(192, 64), "",
+      // The heading: characters 10-30 and a colon.
+      "Comment:   " + tb.substr(9, 21) + ":", "Sample:    OCS in Ne",
+      "Time+Date: 24.03.2022  15:30:12", " ", "KP block (32-element integer)",
+      "RP block (24-element double real):", ""};
   for (int i = 1; i <= 32; ++i) {
     std::string l = "KP(" + printed_int(2, i) + ") =" + printed_int(10, kp(i)) + "  " +
                     label(i <= 16 ? kKp[i] : "");
@@ -180,7 +168,7 @@ TEST_F(HeaderListing, EveryLineOfTheListing) {
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(L[i], want[i]) << "line " << i + 1;
   // Spot checks of the table against the words written.
   EXPECT_EQ(L[19 + 5], "KP( 6) =      6007" + std::string(27, ' ') +
-                          "    RP( 6) =       35.500000  Pressure (mTorr)         ");
+                           "    RP( 6) =       35.500000  Pressure (mTorr)         ");
   EXPECT_EQ(L[19 + 19].substr(45), "    RP(20) = ***************  Filterbandbreite         ");
   EXPECT_EQ(L[19 + 31], "KP(32) =     32007" + std::string(27, ' '));
 }

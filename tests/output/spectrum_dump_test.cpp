@@ -107,8 +107,8 @@ TEST(SpectrumDump, WindowPointsUnscaledForU) {
     ASSERT_EQ(L.size(), head.size() + 201 + 1);
     for (int i = 501; i <= 701; ++i) {
       const double mhz = (i - 1) * kDfft / 1000 + kPump - 30;
-      const std::string want = cfmt("%11.4f", mhz) +
-                               cfmt("%12.4E", ps.spec.SPEC[static_cast<size_t>(i)]);
+      const std::string want =
+          cfmt("%11.4f", mhz) + cfmt("%12.4E", ps.spec.SPEC[static_cast<size_t>(i)]);
       ASSERT_EQ(L[head.size() + static_cast<size_t>(i - 501)], want) << "point " << i;
     }
     EXPECT_EQ(L.back(), "!" + std::string(50, '-'));
@@ -209,7 +209,8 @@ TEST_F(FreFile, WrittenOverwrittenAndConfirmed) {
   const std::vector<std::string> rows = lines_of(slurp(dir_.file("c.txt")));
   ASSERT_EQ(rows.size(), 30u);
   EXPECT_EQ(rows[5].substr(0, 58), "          Data has been written to file:  abc.spk.fre     ");
-  EXPECT_EQ(rows[7].substr(0, 63), "          This file contains the current FFT as a simple multi-");
+  EXPECT_EQ(rows[7].substr(0, 63),
+            "          This file contains the current FFT as a simple multi-");
   // Y replaces the U file.
   EXPECT_TRUE(dump("<ENTER>", true));
   EXPECT_EQ(slurp(path), spectrum_dump_text(ps_, 1, spectrum_dump_scale(ps_, true)));

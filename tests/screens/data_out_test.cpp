@@ -86,8 +86,8 @@ TEST_F(DataOut, FidFileOfABackgroundSubtractedRecord) {
   e.naver = 400;
   // The heading (characters 10-30 of the text block and a colon), cut to 22 characters,
   // then the stamp with the delay and the pressure.
-  e.comment = std::string("@FTMW2. cold jet     :").substr(0, 22) +
-              testing::comment_stamp(3.5, 22.5);
+  e.comment =
+      std::string("@FTMW2. cold jet     :").substr(0, 22) + testing::comment_stamp(3.5, 22.5);
   e.date = "05.11.2021  09:15:02";
   e.points = want;
   testing::expect_fid_file(file, e);

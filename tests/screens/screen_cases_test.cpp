@@ -8,6 +8,7 @@
 //     has SNAP R TEXT           row R of SNAP.txt contains TEXT
 //     lacks SNAP R TEXT         row R of SNAP.txt does not contain TEXT
 //     anyrow SNAP TEXT          some row of SNAP.txt contains TEXT
+//     norow SNAP TEXT           no row of SNAP.txt contains TEXT
 //     size SNAP W H             SNAP.png is W x H pixels
 //     same SNAP1 SNAP2          the two pictures are identical
 //     differ SNAP1 SNAP2        the two pictures differ
@@ -19,6 +20,7 @@
 //     filerow NAME R TEXT       line R of file NAME of the spectra directory is exactly TEXT
 //     filehas NAME TEXT         some line of file NAME contains TEXT
 //     filelines NAME N          file NAME has N lines
+//     filesize NAME N           file NAME holds N bytes
 //     nofile NAME               the spectra directory holds no entry NAME
 //   setup    optional, one directive per line, applied after the fixture:
 //     write NAME TEXT           a file NAME holding the line TEXT
@@ -176,13 +178,15 @@ TEST_P(ScreenCase, Runs) {
       } else {
         EXPECT_EQ(got.find(text), std::string::npos) << got;
       }
-    } else if (what == "anyrow") {
+    } else if (what == "anyrow" || what == "norow") {
       std::string snap;
       ls >> snap;
       const std::string text = rest();
+      const auto rows = snap_rows(snap);
+      ASSERT_FALSE(rows.empty()) << snap << ".txt";
       bool found = false;
-      for (const auto& r : snap_rows(snap)) found = found || r.find(text) != std::string::npos;
-      EXPECT_TRUE(found) << text << "\n" << slurp(snaps / (snap + ".txt"));
+      for (const auto& r : rows) found = found || r.find(text) != std::string::npos;
+      EXPECT_EQ(found, what == "anyrow") << text << "\n" << slurp(snaps / (snap + ".txt"));
     } else if (what == "cellhas" || what == "celllacks") {
       std::string snap, hex;
       int row, c1, c2;
@@ -263,6 +267,12 @@ TEST_P(ScreenCase, Runs) {
         ls >> n;
         EXPECT_EQ(rows.size(), n) << name;
       }
+    } else if (what == "filesize") {
+      std::string name;
+      uintmax_t n = 0;
+      ls >> name >> n;
+      ASSERT_TRUE(fs::is_regular_file(data / name)) << name << " was not written";
+      EXPECT_EQ(fs::file_size(data / name), n) << name;
     } else if (what == "nofile") {
       std::string name;
       ls >> name;

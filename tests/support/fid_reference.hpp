@@ -62,10 +62,9 @@ inline void expect_fid_file(const std::string& file, const FidExpect& e) {
   EXPECT_EQ(field(137, 20), e.date);
   for (size_t i = 0; i < e.points.size(); ++i) {
     const auto* p = reinterpret_cast<const unsigned char*>(file.data() + 157 + 4 * i);
-    const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(p[0]) |
-                                           static_cast<uint32_t>(p[1]) << 8 |
-                                           static_cast<uint32_t>(p[2]) << 16 |
-                                           static_cast<uint32_t>(p[3]) << 24);
+    const int32_t v =
+        static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                             static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
     ASSERT_EQ(v, e.points[i]) << "point " << i + 1;
   }
 }
