@@ -15,6 +15,7 @@
 #include "display/backends.hpp"
 #include "display/display.hpp"
 #include "state/program_state.hpp"
+#include "support/keys_run.hpp"
 #include "support/spectra.hpp"
 
 namespace torve {
@@ -109,17 +110,8 @@ class DumpFile : public ::testing::Test {
  protected:
   // Runs the dump on a display with the keys; whether the file was written.
   bool dump(const std::string& keys) {
-    std::string err;
-    auto backend = make_headless_backend(keys, dir_.path(), &err);
-    EXPECT_TRUE(backend) << err;
-    Display d(*backend, WindowConfig{});
-    bool written = false;
-    try {
-      written = dump_interferogram(d, ps_, 2);
-    } catch (const ProgramEnd&) {
-      ADD_FAILURE() << "the dump waited for more keys";
-    }
-    return written;
+    return testing::run_on_keys(keys, dir_.path(),
+                                [&](Display& d) { return dump_interferogram(d, ps_, 2); });
   }
 
   TempDir dir_;

@@ -15,6 +15,7 @@
 #include "display/display.hpp"
 #include "input/readspk.hpp"
 #include "support/fid_reference.hpp"
+#include "support/keys_run.hpp"
 #include "support/recording_console.hpp"
 #include "support/spectra.hpp"
 #include "support/text_files.hpp"
@@ -198,15 +199,10 @@ class HeaderDisplay : public HeaderListing {
     st.YSTEP = 1e-9f;
     std::copy(points_.begin(), points_.end(), st.IWORK.begin() + 1);
     ps_.DIRNAM = dir_.path();
-    std::string err;
-    auto backend = make_headless_backend(keys, dir_.path(), &err);
-    ASSERT_TRUE(backend) << err;
-    Display d(*backend, WindowConfig{});
-    try {
+    testing::run_on_keys(keys, dir_.path(), [&](Display& d) {
       show_header(d, ps_, 1, 1);
-    } catch (const ProgramEnd&) {
-      ADD_FAILURE() << "the display waited for more keys";
-    }
+      return true;
+    });
   }
   std::vector<std::string> snap(const std::string& name) const {
     return lines_of(slurp(dir_.file(name + ".txt")));

@@ -18,32 +18,19 @@
 #include "display/display.hpp"
 #include "output/ascii_dump.hpp"
 #include "state/program_state.hpp"
+#include "support/fid_reference.hpp"
+#include "support/keys_run.hpp"
 #include "support/spectra.hpp"
+#include "support/text_files.hpp"
 
 namespace torve {
 namespace {
 
+using testing::lines_of;
+using testing::slurp;
 using testing::TempDir;
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string cfmt(const char* f, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, f, v);
-  return buf;
-}
+std::string cfmt(const char* f, double v) { return testing::printed(f, v); }
 
 constexpr double kPump = 9000.123456;
 constexpr double kDfft = 50.0;  // kHz per spectrum point
@@ -183,17 +170,8 @@ TEST(SpectrumDump, EmptyWindowAndZeroSpectrum) {
 class FreFile : public ::testing::Test {
  protected:
   bool dump(const std::string& keys, bool scaled) {
-    std::string err;
-    auto backend = make_headless_backend(keys, dir_.path(), &err);
-    EXPECT_TRUE(backend) << err;
-    Display d(*backend, WindowConfig{});
-    bool written = false;
-    try {
-      written = dump_spectrum(d, ps_, 1, scaled);
-    } catch (const ProgramEnd&) {
-      ADD_FAILURE() << "the dump waited for more keys";
-    }
-    return written;
+    return testing::run_on_keys(keys, dir_.path(),
+                                [&](Display& d) { return dump_spectrum(d, ps_, 1, scaled); });
   }
 
   TempDir dir_;

@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "display/backends.hpp"
-#include "display/display.hpp"
-#include "screens/fft_screen.hpp"
 #include "state/program_state.hpp"
 #include "support/background_reference.hpp"
 #include "support/campaign.hpp"
+#include "support/fft_visit.hpp"
 #include "support/fid_reference.hpp"
 #include "support/spectra.hpp"
 #include "support/text_files.hpp"
@@ -35,21 +33,9 @@ class DataOut : public ::testing::Test {
     ps_ = testing::read_state(dir_.path());
   }
 
-  // The FFT screen for position p on the keys, which must all be used and end the visit.
+  // The FFT screen for position p on the keys, which must end the visit.
   void look(int p, const std::string& keys) {
-    std::string err;
-    auto backend = make_headless_backend(keys, dir_.path(), &err);
-    ASSERT_TRUE(backend) << err;
-    Display d(*backend, WindowConfig{});
-    SpectrumStore& st = ps_->store;
-    const int k = st.INDX[p];
-    st.XSTEP = st.XSTEPK[k];
-    st.YSTEP = st.YSTEPK[k];
-    try {
-      LOOKSP(*ps_, d, p, k);
-    } catch (const ProgramEnd&) {
-      ADD_FAILURE() << "the screen waited for more keys: " << keys;
-    }
+    EXPECT_EQ(testing::visit_fft_screen(*ps_, dir_.path(), p, keys).status, 0) << keys;
   }
 
   std::vector<int32_t> record(int p) const {

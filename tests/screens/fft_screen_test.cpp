@@ -18,6 +18,7 @@
 #include "display/backends.hpp"
 #include "display/display.hpp"
 #include "state/program_state.hpp"
+#include "support/fft_visit.hpp"
 #include "support/power_reference.hpp"
 #include "support/recording_console.hpp"
 #include "support/spectra.hpp"
@@ -27,10 +28,7 @@ namespace {
 
 using testing::TempDir;
 
-struct Visit {
-  int status = -1;
-  std::vector<std::string> grid;  // the text rows when the screen was left or the keys ran out
-};
+using testing::Visit;
 
 class FftScreenTest : public ::testing::Test {
  protected:
@@ -44,24 +42,7 @@ class FftScreenTest : public ::testing::Test {
   // Opens position p as the Summary screen does and runs the keys; snapshots go to the
   // test's directory.
   Visit look(int p, const std::string& keys) {
-    Visit v;
-    std::string err;
-    auto backend = make_headless_backend(keys, dir_.path(), &err);
-    EXPECT_TRUE(backend) << err;
-    if (!backend) return v;
-    Display d(*backend, WindowConfig{});
-    SpectrumStore& st = ps_->store;
-    const int k = st.INDX[p];
-    st.XSTEP = st.XSTEPK[k];
-    st.YSTEP = st.YSTEPK[k];
-    try {
-      LOOKSP(*ps_, d, p, k);
-      v.status = 0;
-    } catch (const ProgramEnd& e) {
-      v.status = e.status;
-    }
-    v.grid = d.grid();
-    return v;
+    return testing::visit_fft_screen(*ps_, dir_.path(), p, keys);
   }
 
   // A fresh program state (a new run of the program) on the same directory.

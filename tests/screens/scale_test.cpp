@@ -1,11 +1,12 @@
 // The frequency scale: tick spacing, long ticks with labels, label placement.
+#include "screens/scale.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "display/backends.hpp"
 #include "display/display.hpp"
-#include "screens/scale.hpp"
 
 namespace torve {
 namespace {
@@ -56,7 +57,7 @@ TEST(Scale, TickSpacingFollowsTheWidth) {
     double l, r;
     int longs, shorts;
   } cases[] = {
-      {10000.05, 10010.05, 10, 90},  // ticks every 0.1 MHz, long every 1 MHz
+      {10000.05, 10010.05, 10, 90},    // ticks every 0.1 MHz, long every 1 MHz
       {10000.005, 10001.005, 10, 90},  // ticks every 0.01 MHz, long every 0.1 MHz
       {9000.5, 9200.5, 2, 18},         // 200 MHz: ticks every 10 MHz, long every 100 MHz
       {9000.5, 9149.5, 14, 135},       // 149 MHz: ticks every 1 MHz, long every 10 MHz

@@ -21,6 +21,7 @@
 #include "state/program_state.hpp"
 #include "support/background_reference.hpp"
 #include "support/campaign.hpp"
+#include "support/fft_visit.hpp"
 #include "support/power_reference.hpp"
 #include "support/spectra.hpp"
 
@@ -74,22 +75,9 @@ class SingleScreenTest : public ::testing::Test {
 
   // The FFT screen through LOOKSP on the keys; the text rows when the keys ran out.
   std::vector<std::string> look(int p, const std::string& keys, int* status = nullptr) {
-    std::string err;
-    auto backend = make_headless_backend(keys, dir_.path(), &err);
-    EXPECT_TRUE(backend) << err;
-    Display d(*backend, WindowConfig{});
-    SpectrumStore& st = ps_->store;
-    const int k = st.INDX[p];
-    st.XSTEP = st.XSTEPK[k];
-    st.YSTEP = st.YSTEPK[k];
-    int code = 0;
-    try {
-      LOOKSP(*ps_, d, p, k);
-    } catch (const ProgramEnd& e) {
-      code = e.status;
-    }
-    if (status) *status = code;
-    return d.grid();
+    const testing::Visit v = testing::visit_fft_screen(*ps_, dir_.path(), p, keys);
+    if (status) *status = v.status;
+    return v.grid;
   }
 
   std::vector<int32_t> record(int p) const {

@@ -1,16 +1,17 @@
 // The Summary screen driven by key scripts in-process, so the view it leaves behind (window
 // edges, cursor, scale) can be checked against the rules computed here.
+#include "screens/summary.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
-#include "state/program_state.hpp"
 #include "app/read_campaign.hpp"
 #include "display/backends.hpp"
 #include "display/display.hpp"
-#include "screens/summary.hpp"
+#include "state/program_state.hpp"
 #include "support/background_reference.hpp"
 #include "support/recording_console.hpp"
 #include "support/spectra.hpp"
@@ -50,8 +51,10 @@ std::unique_ptr<Run> run_summary(const std::string& dir, const std::string& keys
 
 // n spectra 0.5 MHz apart from 10000 MHz, each a short decay with a line near its pump.
 void make_campaign(const std::string& dir, int n) {
-  testing::run_description(dir, "points 256\nnoise 30 7\ndrift 2000 1.5\nline 10003.1 4000 40 1\n"
-                                "series s###.spk 10000 0.5 " + std::to_string(n) + "\n");
+  testing::run_description(dir,
+                           "points 256\nnoise 30 7\ndrift 2000 1.5\nline 10003.1 4000 40 1\n"
+                           "series s###.spk 10000 0.5 " +
+                               std::to_string(n) + "\n");
 }
 
 class SummaryKeys : public ::testing::Test {
@@ -68,9 +71,9 @@ TEST_F(SummaryKeys, FirstDrawingAndCursorSteps) {
     const char* keys;
     int icur;
   } cases[] = {
-      {"", 11},       {"k", 10},        {"K", 1},  {"kkkkkkkkkkkK", 1},  // never below 1
-      {"l", 12},      {"L", 20},        {"LL", 20}, {"<HOME>", 1},
-      {"<END>", 20},  {"Kl<END>K", 10}, {"x7<F1>", 11},  // keys without a meaning
+      {"", 11},      {"k", 10},        {"K", 1},       {"kkkkkkkkkkkK", 1},  // never below 1
+      {"l", 12},     {"L", 20},        {"LL", 20},     {"<HOME>", 1},
+      {"<END>", 20}, {"Kl<END>K", 10}, {"x7<F1>", 11},  // keys without a meaning
   };
   for (const auto& c : cases) {
     auto r = run_summary(dir_.path(), c.keys);
@@ -116,8 +119,8 @@ TEST_F(SummaryKeys, CursorStaysInsideANarrowWindow) {
   struct Case {
     const char* keys;
     int icur;
-  } cases[] = {{"EEL", last}, {"EEK", first}, {"EE<HOME>", first}, {"EE<END>", last},
-               {"EEl", 12},   {"EEk", 10}};
+  } cases[] = {{"EEL", last},     {"EEK", first}, {"EE<HOME>", first},
+               {"EE<END>", last}, {"EEl", 12},    {"EEk", 10}};
   for (const auto& c : cases) {
     auto r = run_summary(dir_.path(), c.keys);
     EXPECT_EQ(r->ps->summary.ICUR, c.icur) << c.keys;
@@ -195,8 +198,7 @@ TEST(SummaryPicture, YRangeAndBarsFromTheFiles) {
       pts[i] = static_cast<int32_t>(std::lround(
           2000.0 * p * std::exp(-i / 80.0) * std::cos(0.9 * i) + 5000 * std::exp(-i / 400.0)));
     }
-    testing::write_spectrum(dir.path(), "f" + std::to_string(p), 11000.0 + p, pts, {},
-                            1000 + p);
+    testing::write_spectrum(dir.path(), "f" + std::to_string(p), 11000.0 + p, pts, {}, 1000 + p);
     const auto r = testing::background_reference(pts, 51);
     for (int j = 1; j <= 7; ++j) {
       int lo = 1400000000, hi = -1400000000;
@@ -223,10 +225,10 @@ TEST(SummaryPicture, YRangeAndBarsFromTheFiles) {
   const double ywbot = -13 * 0.002 * ytop;
   for (int p = 1; p <= n; ++p) {
     if (p == run->ps->summary.ICUR) continue;  // the cursor runs through that column
-    const int x = 2 + static_cast<int>(std::lround((10999.0 + p + 1 - v.FLEFT) /
-                                                   (v.FRIGHT - v.FLEFT) * 796));
-    const double h = std::min<double>(std::max({amp[p][1], amp[p][4], amp[p][5]}),
-                                      static_cast<float>(ytop));
+    const int x =
+        2 + static_cast<int>(std::lround((10999.0 + p + 1 - v.FLEFT) / (v.FRIGHT - v.FLEFT) * 796));
+    const double h =
+        std::min<double>(std::max({amp[p][1], amp[p][4], amp[p][5]}), static_cast<float>(ytop));
     const int want_row = 504 - static_cast<int>(std::lround((h - ywbot) / (ytop - ywbot) * 468));
     int top = -1;
     for (int y = 37; y < 504 && top < 0; ++y) {
