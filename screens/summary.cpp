@@ -6,6 +6,7 @@
 #include "core/fmt.hpp"
 #include "screens/fft_screen.hpp"
 #include "screens/scale.hpp"
+#include "screens/synthesis_menu.hpp"
 
 namespace torve {
 namespace {
@@ -46,7 +47,8 @@ const char* const kHelp[] = {
 
 class Summary {
  public:
-  Summary(ProgramState& ps, Display& d) : ps_(ps), st_(ps.store), v_(ps.summary), d_(d) {
+  Summary(ProgramState& ps, Display& d, const std::string& DIRNAM)
+      : ps_(ps), st_(ps.store), v_(ps.summary), d_(d), DIRNAM_(DIRNAM) {
     c0_ = (d.NCOLS() - 80) / 2;
   }
 
@@ -85,6 +87,7 @@ class Summary {
           break;
         case 'P': v_.ISTYLE = -v_.ISTYLE; break;
         case 'H': help(); break;
+        case 'U': synthesis(); break;
         case 'O':
           open_spectrum();
           full_redraw();
@@ -364,6 +367,18 @@ class Summary {
     blank_row(2);
   }
 
+  // The synthesis menu; the window edges come back as they were when it was opened.
+  void synthesis() {
+    const double fleft = v_.FLEFT, fright = v_.FRIGHT;
+    synthesis_menu(ps_, d_, DIRNAM_);
+    v_.FLEFT = fleft;
+    v_.FRIGHT = fright;
+    d_.WBKCOL(7);
+    d_.WTXCOL(0);
+    d_.WCLEAR(0);
+    blank_row(8);
+  }
+
   void exit_question() {
     d_.WTXCOL(0);
     d_.WBKCOL(7);
@@ -393,14 +408,15 @@ class Summary {
   SpectrumStore& st_;
   SummaryView& v_;
   Display& d_;
+  const std::string& DIRNAM_;
   int c0_ = 0;
   double ytop_ = 0;
 };
 
 }  // namespace
 
-void SUMMAR(ProgramState& ps, Display& d, int /*IMODE*/, const std::string& /*DIRNAM*/) {
-  Summary(ps, d).run();
+void SUMMAR(ProgramState& ps, Display& d, int /*IMODE*/, const std::string& DIRNAM) {
+  Summary(ps, d, DIRNAM).run();
 }
 
 }  // namespace torve

@@ -8,6 +8,7 @@
 #include "processing/display_spectrum.hpp"
 #include "processing/fft_state.hpp"
 #include "processing/peak.hpp"
+#include "processing/synthesis.hpp"
 #include "state/plot_scale.hpp"
 
 namespace torve {
@@ -48,6 +49,7 @@ struct ProgramState {
   PeakState peak;        // QCUT, the bisector arrays and the last two measured peaks
   int32_t NTAU = 0;      // decay weighting "n.tau" (0 = none)
   FftView fftview;
+  SynthesisState synth;  // the synthesis menu's settings and the synthetic spectrum SYN
 };
 
 }  // namespace torve
