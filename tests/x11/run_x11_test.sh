@@ -1,7 +1,7 @@
 #!/bin/bash
 # The real window under a virtual X server: the drawing area has the configured size,
-# the title screen is on it, keys reach INKEY with the right codes, and a close request
-# from the window system ends the program.
+# the title screen is on it, keys reach INKEY with the right codes, a close request
+# from the window system ends the program, also in the middle of a long synthesis.
 #
 # usage: run_x11_test.sh PATH_TO_TORVE
 set -u
@@ -216,6 +216,46 @@ else
 1014 690 AAAAAA
 EOF
   close_and_wait "$WID" configured
+fi
+
+# ---- run 3: a long synthesis keeps the window live, and closing it ends the program --
+# 1000 spectra at one pump frequency, each coadded over a 1000 MHz band of 0.000501 MHz
+# steps (two million grid points): several seconds of work.
+MKSPEC="$(dirname "$TORVE")/mkspec"
+if [ -x "$MKSPEC" ]; then
+  mkdir -p "$TMP/run3"
+  printf 'points 512\nnoise 20 3\nline 8000.35 3000 60 6\nseries s####.spk 8000 0 1000\n' \
+    >"$TMP/run3.desc"
+  "$MKSPEC" "$TMP/run3.desc" "$TMP/run3" >/dev/null || fail "synthesis: mkspec failed"
+  (cd "$TMP/run3" && XDG_CONFIG_HOME="$TMP/xdg-empty" exec "$TORVE") >"$TMP/out3" 2>"$TMP/err3" &
+  APP_PID=$!
+  WID=$(find_window)
+  if [ -z "$WID" ]; then
+    fail "synthesis: no window appeared"
+    cat "$TMP/err3"
+  else
+    xdotool windowfocus --sync "$WID" 2>/dev/null || xdotool mousemove --window "$WID" 400 400
+    xdotool key --delay 30 Return u 5 Return
+    xdotool type --delay 30 "1000.0"
+    xdotool key --delay 30 Return 1 Return
+    xdotool type --delay 30 "0.000501"
+    xdotool key --delay 30 Return 9 Return
+    sleep 1.5
+    if [ -n "$SHOT" ]; then
+      # The running count moves on while the synthesis works.
+      import -window "$WID" "$TMP/run3a.png" 2>/dev/null
+      sleep 0.8
+      import -window "$WID" "$TMP/run3b.png" 2>/dev/null
+      if cmp -s "$TMP/run3a.png" "$TMP/run3b.png"; then
+        fail "synthesis: the window did not change during the run"
+      fi
+    fi
+    close_and_wait "$WID" synthesis
+    [ -e "$TMP/run3/syntspec_torve.out" ] &&
+      fail "synthesis: the run went on to its file although the window was closed during it"
+  fi
+else
+  echo "note: $MKSPEC missing: the synthesis run is not tested"
 fi
 
 if [ "$FAILS" != 0 ]; then
