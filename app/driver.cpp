@@ -4,13 +4,13 @@
 #include <iostream>
 
 #include "core/fmt.hpp"
+#include "core/version.hpp"
 #include "app/read_campaign.hpp"
 #include "screens/summary.hpp"
 
 namespace torve {
 namespace {
 
-constexpr const char* kVersion = "version 24a.III.2022";
 constexpr const char* kCredit = "TORVE for Linux";  // 15 characters
 
 // Three copies one pixel apart give the shadowed title lettering.
@@ -42,7 +42,9 @@ bool read_directory(Display& d, ProgramState& ps) {
   if (ps.DIRNAM.empty()) {
     err = "the current directory no longer exists";
   } else {
-    n = read_campaign(ps.store, d, ps.DIRNAM, &err);
+    // The current directory is read as itself, not by its absolute path, which may be
+    // longer than the system accepts for opening a file.
+    n = read_campaign(ps.store, d, "", &err);
   }
   if (n < 0) {
     d.WBKCOL(12);
@@ -77,11 +79,10 @@ void report_config_error(Display& d, const ConfigResult& cfg) {
           ", which is illegal (1-15 allowed)";
     d.write(" \n\n" + msg + "\n\n **** TRY AGAIN! *****\n\n\n");
   } else {
-    msg = " ***** Cannot read the configuration file " + cfg.path + ", line " +
-          std::to_string(cfg.line) + ": " + cfg.problem;
-    d.write(" \n\n ***** Cannot read the configuration file\n ***** " + cfg.path +
-            "\n ***** line " + std::to_string(cfg.line) + ": " + cfg.problem +
-            "\n\n **** TRY AGAIN! *****\n\n\n");
+    const std::string where = cfg.line > 0 ? "line " + std::to_string(cfg.line) + ": " : "";
+    msg = " ***** Cannot read the configuration file " + cfg.path + ", " + where + cfg.problem;
+    d.write(" \n\n ***** Cannot read the configuration file\n ***** " + cfg.path + "\n ***** " +
+            where + cfg.problem + "\n\n **** TRY AGAIN! *****\n\n\n");
   }
   std::cerr << "torve:" << msg << "\n";
   d.read_line();
@@ -109,7 +110,7 @@ void draw_title_screen(Display& d, ProgramState& ps) {
   for (int i = 0; i < 2; ++i) {
     d.WGRCOL(colours[i]);
     d.WMOVE(11 - i, 127 - i);
-    d.WGTEXT(kVersion);
+    d.WGTEXT(std::string("version ") + kVersion);
     d.WMOVE(xmax - 169 - i, 127 - i);
     d.WGTEXT(kCredit);
   }

@@ -1,4 +1,7 @@
 // TORVE: command line, choice of the window backend, start of the program driver.
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -6,6 +9,7 @@
 #include <string>
 
 #include "core/config.hpp"
+#include "core/version.hpp"
 #include "app/driver.hpp"
 #include "state/program_state.hpp"
 #include "display/backends.hpp"
@@ -15,13 +19,15 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: torve [--config FILE] [--headless [--keys TEXT | --keys-file FILE] [--snap-dir DIR]]\n"
-    "             [--key-log FILE] [--version] [--help]\n"
+    "             [--lines FILE] [--key-log FILE] [--version] [--help]\n"
     "\n"
     "  --config FILE     configuration file to read instead of the default path\n"
     "  --headless        no window: the same picture in memory, keys from a script\n"
     "  --keys TEXT       the key script (headless)\n"
     "  --keys-file FILE  the key script from a file (headless; line ends are ignored)\n"
     "  --snap-dir DIR    where <snap NAME> writes NAME.png and NAME.txt (default: .)\n"
+    "  --lines FILE      the line list of measured lines (default: torve_lines.txt in\n"
+    "                    the spectra directory)\n"
     "  --key-log FILE    append every key code read by the screens to FILE\n";
 
 struct Options {
@@ -31,10 +37,34 @@ struct Options {
   std::string script;
   std::string snap_dir = ".";
   std::string key_log;
+  std::string lines;  // the line list instead of the spectra directory's
 };
 
+// The whole of a text file; false with the reason when it cannot be read (a directory
+// included).
+bool read_text_file(const std::string& path, std::string* text, std::string* why) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    *why = "it is a directory";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) {
+    *why = "read error";
+    return false;
+  }
+  *text = ss.str();
+  return true;
+}
+
 int usage_error(const std::string& msg) {
-  std::cerr << "torve: " << msg << "\n" << kUsage;
+  std::cerr << "torve: " << msg << "\n(torve --help lists the options)\n";
   return 1;
 }
 
@@ -54,30 +84,44 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     } else if (a == "--version") {
-      std::cout << "torve version 24a.III.2022\n";
+      std::cout << "torve version " << torve::kVersion << "\n";
       return 0;
     } else if (a == "--headless") {
       opt.headless = true;
     } else if (a == "--config") {
       if (!value(&opt.config)) return usage_error("--config needs a file name");
+      std::error_code ec;
+      if (std::filesystem::is_directory(opt.config, ec)) {
+        return usage_error("--config " + opt.config + " is a directory, not a configuration file");
+      }
     } else if (a == "--keys") {
+      if (opt.have_script) return usage_error("give the key script once (--keys or --keys-file)");
       if (!value(&opt.script)) return usage_error("--keys needs a key script");
       opt.have_script = true;
     } else if (a == "--keys-file") {
-      std::string path;
+      if (opt.have_script) return usage_error("give the key script once (--keys or --keys-file)");
+      std::string path, why;
       if (!value(&path)) return usage_error("--keys-file needs a file name");
-      std::ifstream in(path);
-      if (!in) return usage_error("cannot read the key script " + path);
-      std::stringstream ss;
-      ss << in.rdbuf();
-      std::string text = ss.str(), keys;
-      for (char c : text) {
-        if (c != '\n' && c != '\r') keys.push_back(c);
+      if (!read_text_file(path, &opt.script, &why)) {
+        return usage_error("cannot read the key script " + path + ": " + why);
       }
-      opt.script = keys;
+      std::erase_if(opt.script, [](char c) { return c == '\n' || c == '\r'; });
       opt.have_script = true;
     } else if (a == "--snap-dir") {
       if (!value(&opt.snap_dir)) return usage_error("--snap-dir needs a directory");
+      std::error_code ec;
+      if (!std::filesystem::is_directory(opt.snap_dir, ec)) {
+        return usage_error("--snap-dir " + opt.snap_dir + " is not a directory" +
+                           (ec ? ": " + ec.message() : std::string()));
+      }
+    } else if (a == "--lines") {
+      if (!value(&opt.lines)) return usage_error("--lines needs a file name");
+      std::error_code ec;
+      if (std::filesystem::is_directory(opt.lines, ec)) {
+        return usage_error("--lines " + opt.lines + " is a directory, not a file");
+      }
+      // Absolute, so that choosing another spectra directory does not move the list.
+      opt.lines = std::filesystem::absolute(opt.lines, ec).string();
     } else if (a == "--key-log") {
       if (!value(&opt.key_log)) return usage_error("--key-log needs a file name");
     } else {
@@ -104,6 +148,7 @@ int main(int argc, char** argv) {
   auto state = std::make_unique<torve::ProgramState>();
   state->IFOUND = cfg.IFOUND;
   state->config_path = cfg.path;
+  state->line_list_path = opt.lines;
   try {
     torve::Display display(*backend, wc);
     if (!opt.key_log.empty() && !display.set_key_log(opt.key_log)) {

@@ -1,6 +1,7 @@
 #include "core/config.hpp"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "core/fmt.hpp"
@@ -35,6 +36,12 @@ std::string card(std::string line) {
 ConfigResult read_config(const std::string& path) {
   ConfigResult r;
   r.path = path;
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    r.status = ConfigStatus::kReadError;
+    r.problem = "it is a directory, not a file";
+    return r;
+  }
   std::ifstream in(path);
   if (!in) return r;  // missing: defaults, IFOUND = 0
 

@@ -21,7 +21,7 @@ struct ConfigResult {
   WindowConfig window;  // defaults unless status is kRead
   int IFOUND = 0;       // 1 when the file was read
   int bad_code = 0;     // for kIllegalCode
-  int line = 0;         // for kReadError: the 1-based line number
+  int line = 0;         // for kReadError: the 1-based line number (0: the file as a whole)
   std::string problem;  // for kReadError: what was wrong
   std::string path;     // the path looked up
 };

@@ -41,6 +41,8 @@ class Backend {
   virtual void beep(int hz, int ms) = 0;
   // A message for scripted runs (see Console::report); a window has no use for it.
   virtual void report(std::string_view message) { (void)message; }
+  // A result line for scripted runs (standard output); a window has no use for it.
+  virtual void output_line(std::string_view line) { (void)line; }
   // Called by ~Display (the backend must outlive the Display): the headless backend
   // writes the snapshots its script still asks for, showing the last picture.
   virtual void finish(const Display&) {}
@@ -107,6 +109,8 @@ class Display : public Console {
   void text_pos(int row, int col) override { WTXPOS(row, col); }
   void report(std::string_view message) override { backend_.report(message); }
   void poll() override { backend_.poll(*this); }
+  // A result for scripted runs: headless runs print it as one line on standard output.
+  void output_line(std::string_view line) { backend_.output_line(line); }
 
   // Inspection (snapshots, tests).
   const Canvas& canvas() const { return canvas_; }

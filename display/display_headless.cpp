@@ -31,28 +31,32 @@ bool HeadlessBackend::snapshot(const Display& display, const std::string& name,
 void HeadlessBackend::take_snapshot_or_end(const Display& display, const std::string& name) {
   std::string err;
   if (!snapshot(display, name, &err)) {
-    std::cerr << "snapshot " << name << ": " << err << '\n';
+    std::cerr << "torve: snapshot " << name << ": " << err << '\n';
+    // The program ends here: no snapshot after this one is attempted.
+    next_ = events_.size();
     throw ProgramEnd{1};
   }
 }
 
 bool HeadlessBackend::flush_snapshots(const Display& display, std::string* err) {
   while (next_ < events_.size() && events_[next_].kind == KeyEvent::Kind::kSnap) {
-    if (!snapshot(display, events_[next_].name, err)) return false;
-    ++next_;
+    const std::string& name = events_[next_++].name;
+    if (!snapshot(display, name, err)) {
+      next_ = events_.size();
+      return false;
+    }
   }
   return true;
 }
 
 void HeadlessBackend::finish(const Display& display) {
   std::string err;
-  if (!flush_snapshots(display, &err)) std::cerr << "snapshot: " << err << '\n';
+  if (!flush_snapshots(display, &err)) std::cerr << "torve: snapshot: " << err << '\n';
 }
 
 int HeadlessBackend::next_byte(const Display& display) {
   while (next_ < events_.size() && events_[next_].kind == KeyEvent::Kind::kSnap) {
-    take_snapshot_or_end(display, events_[next_].name);
-    ++next_;
+    take_snapshot_or_end(display, events_[next_++].name);
   }
   if (next_ >= events_.size()) {
     take_snapshot_or_end(display, "end");
@@ -63,6 +67,10 @@ int HeadlessBackend::next_byte(const Display& display) {
 
 void HeadlessBackend::report(std::string_view message) {
   std::cerr << "torve: " << message << '\n' << std::flush;
+}
+
+void HeadlessBackend::output_line(std::string_view line) {
+  std::cout << line << '\n' << std::flush;
 }
 
 std::unique_ptr<Backend> make_headless_backend(const std::string& script,

@@ -23,6 +23,8 @@ class HeadlessBackend : public Backend {
   void beep(int hz, int ms) override { beeps_.emplace_back(hz, ms); }
   // Scripted runs see the message on standard error, one line "torve: MESSAGE".
   void report(std::string_view message) override;
+  // Results of scripted runs go to standard output, one line each.
+  void output_line(std::string_view line) override;
 
   // Writes NAME.png and NAME.txt into the snap directory.
   bool snapshot(const Display& display, const std::string& name, std::string* err) const;

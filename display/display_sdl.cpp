@@ -72,8 +72,19 @@ std::unique_ptr<SdlBackend> SdlBackend::open(int width, int height, std::string*
     }
     return nullptr;
   }
+  // One window from start to end. An OpenGL renderer (or the OpenGL texture SDL puts
+  // behind a window surface) makes SDL destroy the window it has and create another,
+  // after a small probe window; on X11 the pixels are copied one to one into the window
+  // (shared memory) instead, which needs no OpenGL. SDL_RENDER_DRIVER and
+  // SDL_FRAMEBUFFER_ACCELERATION in the environment still win over these defaults.
+  if (video == "x11") {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   std::unique_ptr<SdlBackend> b(new SdlBackend(width, height));
-  b->window_ = SDL_CreateWindow("TORVE", 0, 0, width, height, SDL_WINDOW_SHOWN);
+  // Hidden until it is set up and has its first picture: the desktop maps it once, at
+  // its final size (fixed, not resizable).
+  b->window_ = SDL_CreateWindow("TORVE", 0, 0, width, height, SDL_WINDOW_HIDDEN);
   if (!b->window_) return fail("cannot open a window");
   b->renderer_ = SDL_CreateRenderer(b->window_, -1, 0);
   if (!b->renderer_) return fail("cannot draw into the window");
@@ -81,6 +92,8 @@ std::unique_ptr<SdlBackend> SdlBackend::open(int width, int height, std::string*
                                   SDL_TEXTUREACCESS_STREAMING, width, height);
   if (!b->texture_) return fail("cannot draw into the window");
   b->rgb_.assign(static_cast<size_t>(width) * height, 0xFF000000u);
+  b->show();
+  SDL_ShowWindow(b->window_);
   SDL_StartTextInput();
   b->show();
   return b;

@@ -145,7 +145,12 @@ bool parse_key_script(std::string_view script, std::vector<KeyEvent>* out, std::
     const std::string_view inner = script.substr(i + 1, close - i - 1);
     if (!add_named(inner, &events)) {
       if (err) {
-        *err = "key script: unknown key name <" + std::string(inner) + "> at position " +
+        // A long name is cut in the message: the position finds it in the script.
+        constexpr size_t kShown = 40;
+        const std::string shown = inner.size() <= kShown
+                                      ? std::string(inner)
+                                      : std::string(inner.substr(0, kShown)) + "...";
+        *err = "key script: unknown key name <" + shown + "> at position " +
                std::to_string(i + 1);
       }
       return false;

@@ -77,6 +77,8 @@ int INPSPE(SpectrumStore& st, Console& con, const std::string& dir, std::string*
     ++n;
     st.FILNAM[n] = std::move(e.name);
     if (n == MAXSPC) {
+      con.report("The current limit of " + std::to_string(MAXSPC) +
+                 " on the number of files has been reached: no more will be read in");
       con.back_colour(12);
       con.text_colour(15);
       con.write(" \n\n ***** The current limit of " + std::to_string(MAXSPC) +

@@ -58,6 +58,7 @@ int READSPK(SpectrumStore& st, Console& con, int k, const std::string& dir,
   // reading loop; it simply yields no data.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
+    con.report("Cannot open file: " + name + " (" + std::strerror(errno) + ")");
     con.back_colour(12);
     con.text_colour(15);
     con.write(" \n ***** Cannot open file: " + name_field(name));
@@ -67,14 +68,19 @@ int READSPK(SpectrumStore& st, Console& con, int k, const std::string& dir,
     return kReadNoOpen;
   }
   FileCloser closer{fd};
+  // Unusable files are skipped without a word on the screen; scripted runs learn why.
+  auto reject = [&](const std::string& why) {
+    con.report("skipped " + name + ": " + why);
+    return kReadRejected;
+  };
 
   unsigned char head[kHeaderBytes];
   const size_t got = read_full(fd, head, sizeof head);
-  if (got < 256) return kReadRejected;
+  if (got < 256) return reject("shorter than the 512-byte header");
   std::string& tb = st.TBLOCK[k];
   tb.assign(reinterpret_cast<const char*>(head), 256);
-  if (tb.compare(0, 10, kSignature) != 0) return kReadRejected;
-  if (got < static_cast<size_t>(kHeaderBytes)) return kReadRejected;
+  if (tb.compare(0, 10, kSignature) != 0) return reject("not a spectral file");
+  if (got < static_cast<size_t>(kHeaderBytes)) return reject("shorter than the 512-byte header");
 
   auto& kp = st.KP[k];
   auto& rp = st.RP[k];
@@ -90,11 +96,18 @@ int READSPK(SpectrumStore& st, Console& con, int k, const std::string& dir,
   st.DELAYK[k] = rp[2];
 
   st.NPTS = kp[5];
-  if (st.NPTS < 50) return kReadRejected;
+  if (st.NPTS < 50) return reject(std::to_string(st.NPTS) + " points, fewer than 50");
   st.NAVER = kp[3];
   // The pump frequency must lie in 500..41000 MHz; a NaN lies in no range and would
   // break the ordering by frequency, so it is rejected as well.
-  if (!(rp[1] >= 500.0 && rp[1] <= 41000.0)) return kReadRejected;
+  if (!(rp[1] >= 500.0 && rp[1] <= 41000.0)) {
+    std::string f = fmt::F(rp[1], 24, 4);
+    f.erase(0, f.find_first_not_of(' '));
+    return reject("pump frequency " + f + " MHz outside 500..41000 MHz");
+  }
+  // Without a positive point spacing there is no time axis, no transform and no
+  // frequency scale.
+  if (kp[1] <= 0) return reject("point spacing of " + std::to_string(kp[1]) + " ns");
   st.NSKB = 0;
   st.NSKE = 5;
   st.YSTEP = tb.compare(10, 6, "FTMW2.") == 0 ? 1.0e-9f : 1.0e-6f;
@@ -105,12 +118,12 @@ int READSPK(SpectrumStore& st, Console& con, int k, const std::string& dir,
   const int held = std::min(st.NPTS, MAXPTS);
   int32_t* idat = st.IDAT(k);
   const size_t want = static_cast<size_t>(held) * sizeof(int32_t);
-  if (read_full(fd, idat + 1, want) < want) return kReadRejected;
+  if (read_full(fd, idat + 1, want) < want) return reject("ends before its last point");
   for (int extra = st.NPTS - held; extra > 0;) {
     int32_t sink[2048];
     const int n = std::min(extra, 2048);
     const size_t bytes = static_cast<size_t>(n) * sizeof(int32_t);
-    if (read_full(fd, sink, bytes) < bytes) return kReadRejected;
+    if (read_full(fd, sink, bytes) < bytes) return reject("ends before its last point");
     extra -= n;
   }
 

@@ -243,11 +243,14 @@ PeakConstruction peak_construction(const PeakResult& r, double dx, double dy, do
   return c;
 }
 
+LineFrequencies line_frequencies(float pos, double FPUMP) {
+  return {pos / 1000.0f - 30.0f, absolute_of(pos, FPUMP) - 30.0};
+}
+
 std::string peak_row1(const PeakResult& r, double FPUMP) {
-  const float off = r.FLINE / 1000.0f - 30.0f;
-  const double f = absolute_of(r.FLINE, FPUMP) - 30.0;
-  return fmt::F(r.FLINE, 7, 1) + "kHz <-" + "peak" + "-> " + fmt::F(off, 10, 4) +
-         "   f=" + fmt::F(f, 10, 4) + "  (Er.fit=" + fmt::F(r.FERR * 1000.0f, 6, 1) +
+  const LineFrequencies lf = line_frequencies(r.FLINE, FPUMP);
+  return fmt::F(r.FLINE, 7, 1) + "kHz <-" + "peak" + "-> " + fmt::F(lf.off, 10, 4) +
+         "   f=" + fmt::F(lf.f, 10, 4) + "  (Er.fit=" + fmt::F(r.FERR * 1000.0f, 6, 1) +
          ")     Y:" + fmt::F(r.HPK, 11, 2);
 }
 
@@ -256,10 +259,9 @@ std::string fwhh_row2(const PeakResult& r) {
 }
 
 std::string marker_row1(float pos, double FPUMP) {
-  const float off = pos / 1000.0f - 30.0f;
-  const double f = absolute_of(pos, FPUMP) - 30.0;
-  return fmt::F(pos, 7, 1) + "kHz <-" + "peak" + "-> " + fmt::F(off, 10, 4) +
-         "   f=" + fmt::F(f, 10, 4);
+  const LineFrequencies lf = line_frequencies(pos, FPUMP);
+  return fmt::F(pos, 7, 1) + "kHz <-" + "peak" + "-> " + fmt::F(lf.off, 10, 4) +
+         "   f=" + fmt::F(lf.f, 10, 4);
 }
 
 std::string pump_field(double FPUMP) { return "pump=" + fmt::F(FPUMP, 10, 4); }

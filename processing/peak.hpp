@@ -118,6 +118,14 @@ struct PeakConstruction {
 };
 PeakConstruction peak_construction(const PeakResult& r, double dx, double dy, double YTOP);
 
+// The frequencies of a line at IF position `pos` (kHz) as the result rows show them: the
+// offset from the pump (single precision) and the absolute frequency in MHz.
+struct LineFrequencies {
+  float off = 0;  // pos / 1000 - 30, MHz
+  double f = 0;   // FPUMP + pos / 1000 - 30, MHz
+};
+LineFrequencies line_frequencies(float pos, double FPUMP);
+
 // Screen rows of the measurement results.
 // Key O, row 1: FLINE, "peak", offset from the pump, frequency, error in Hz, height.
 std::string peak_row1(const PeakResult& r, double FPUMP);

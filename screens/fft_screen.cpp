@@ -11,6 +11,8 @@
 #include "processing/display_spectrum.hpp"
 #include "processing/fft.hpp"
 #include "processing/peak.hpp"
+#include "output/line_list.hpp"
+#include "screens/intensity_zoom.hpp"
 #include "screens/scale.hpp"
 
 namespace torve {
@@ -54,6 +56,7 @@ const char* const kHelp[] = {
     "            0  - change height cutoff for peak measurement",
     "            =  - mean frequency of last two measured peaks",
     "            -  - intensity weighted mean frequency of last two measured peaks",
+    "            M  - list of the measured lines",
     "",
     "                 Press ENTER to exit this HELP screen  ",
 };
@@ -352,6 +355,9 @@ bool FftScreen::key(int k) {
     case kCtrlL:
       then = mark_spurious();
       break;
+    case 'M':
+      then = line_list();
+      break;
     case kUp:
       then = refine_noise(1.1);
       break;
@@ -446,7 +452,7 @@ FftScreen::Then FftScreen::shift(double w) {
 }
 
 FftScreen::Then FftScreen::vertical(float f, int times) {
-  for (int i = 0; i < times; ++i) v_.VMAX = v_.VMIN + (v_.VMAX - v_.VMIN) * f;
+  if (!zoom_range(v_.VMIN, &v_.VMAX, f, times)) return Then::kNextKey;
   return Then::kRescale;
 }
 
@@ -586,6 +592,7 @@ FftScreen::Then FftScreen::measure() {
     d_.WBKCOL(7);
   }
   d_.WTXCOL(0);
+  record_line(peak_entry(r, FPUMP_, st_.FILNAM[position_]));
   if (!usable) return Then::kNextKey;
 
   const double dx = 5 * 0.75 * width() / d_.WIDTH();
@@ -627,6 +634,7 @@ FftScreen::Then FftScreen::marker_as_line() {
   d_.WTXOUT(fmt::A(pump_field(FPUMP_), 15));
   d_.WTXCOL(0);
   blank_row2();
+  record_line(marker_entry(pos, FPUMP_, st_.FILNAM[position_]));
   d_.WGRCOL(14);
   d_.WMOVEW(pos, YTOP_);
   d_.WLINEW(pos, 0.0);
@@ -668,7 +676,52 @@ FftScreen::Then FftScreen::mean(bool weighted) {
     d_.WTXCOL(0);
     d_.WBKCOL(7);
   }
+  record_line(mean_entry(m, ps_.peak, FPUMP_, st_.FILNAM[position_]));
   return Then::kNextKey;
+}
+
+void FftScreen::record_line(const LineEntry& e) {
+  const std::string line = format_line_entry(e);
+  d_.output_line(line);
+  const std::string path = ps_.line_list_path.empty() ? kLineListName : ps_.line_list_path;
+  std::string err;
+  if (append_to_line_list(path, line, &err)) return;
+  d_.report("line list not written: " + path + ": " + err);
+  // The message takes the widest free stretch of row 2, next to what the measurement
+  // wrote there, with a blank on each side.
+  const std::string row = d_.grid()[1].substr(static_cast<size_t>(c0_), 80);
+  size_t best = 0, best_len = 0;
+  for (size_t at = 0; at < row.size();) {
+    if (row[at] != ' ') {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < row.size() && row[end] == ' ') ++end;
+    if (end - at > best_len) {
+      best = at;
+      best_len = end - at;
+    }
+    at = end;
+  }
+  const size_t lead = best == 0 ? 0 : 1;
+  const size_t trail = best + best_len >= row.size() ? 0 : 1;
+  if (best_len <= lead + trail) return;
+  std::string msg = "line list not written: " + err;
+  const size_t room = best_len - lead - trail;
+  if (msg.size() > room) msg = msg.substr(0, room);
+  d_.WTXCOL(15);
+  d_.WBKCOL(12);
+  d_.WTXPOS(2, c0_ + 1 + static_cast<int>(best + lead));
+  d_.WTXOUT(msg);
+  d_.WTXCOL(0);
+  d_.WBKCOL(7);
+}
+
+FftScreen::Then FftScreen::line_list() {
+  show_line_list(d_, ps_.line_list_path.empty() ? kLineListName : ps_.line_list_path);
+  clear_text();
+  return Then::kWindow;
 }
 
 FftScreen::Then FftScreen::refine_noise(double f) {

@@ -11,6 +11,8 @@
 
 namespace torve {
 
+struct LineEntry;
+
 // Runs the screen for the spectrum at frequency-order `position`, held in store slot
 // `slot`. The caller sets the current XSTEP and YSTEP to the slot's values first.
 // Returns on ENTER or ESC with IWORK restored from IWORK0; the store's points are never
@@ -68,6 +70,10 @@ class FftScreen {
   Then cutoff_dialog();
   Then mean(bool weighted);
   Then refine_noise(double f);
+  Then line_list();
+  // Adds a measured line to the line list (and, in scripted runs, to standard output); a
+  // list that cannot be written is reported on row 2.
+  void record_line(const LineEntry& e);
 
   ProgramState& ps_;
   Display& d_;

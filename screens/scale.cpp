@@ -1,5 +1,6 @@
 #include "screens/scale.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -7,15 +8,32 @@
 
 namespace torve {
 
+namespace {
+
+// The scale of a sane window has fewer than 150 ticks; this bounds any window.
+constexpr int kMaxTicks = 2000;
+
+// The smallest tick step that still moves a frequency of the window: a step below the
+// spacing of representable numbers there would leave the tick frequency where it is.
+double smallest_step(double FSCL, double FSCR) {
+  const double m = std::max(std::fabs(FSCL), std::fabs(FSCR));
+  return 4 * (std::nextafter(m, HUGE_VAL) - m);
+}
+
+}  // namespace
+
 void MARSCA(Display& d, const PlotScale& sc, double FSCL, double FSCR, double FP, double SW) {
+  std::string label(80, ' ');
+  d.WGRCOL(15);
+  // A window without width (or not a number) gets no ticks.
+  const bool drawable = std::isfinite(FSCL) && std::isfinite(FSCR) && FSCR > FSCL;
   double D = 100000.0;
-  while (std::trunc((FSCR - FSCL) / D) < 15.0) D = D * 0.1;
+  const double least = drawable ? smallest_step(FSCL, FSCR) : D;
+  while (drawable && std::trunc((FSCR - FSCL) / D) < 15.0 && D * 0.1 > least) D = D * 0.1;
   double t = std::trunc(FSCL / D) * D;
   if (t < FSCL) t = t + D;
 
-  std::string label(80, ' ');
-  d.WGRCOL(15);
-  while (t <= FSCR) {
+  for (int ticks = 0; drawable && t <= FSCR && ticks < kMaxTicks; ++ticks) {
     const long long n = fmt::nint(t / D);
     const bool major = n == fmt::nint(10.0 * std::trunc(0.1 * static_cast<double>(n)));
     double length = 5.0;

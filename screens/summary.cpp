@@ -5,6 +5,7 @@
 
 #include "core/fmt.hpp"
 #include "screens/fft_screen.hpp"
+#include "screens/intensity_zoom.hpp"
 #include "screens/scale.hpp"
 #include "screens/synthesis_menu.hpp"
 
@@ -17,6 +18,9 @@ constexpr double k105 = static_cast<double>(1.05f);
 constexpr double k002 = static_cast<double>(0.02f);
 constexpr double k01 = static_cast<double>(0.1f);
 constexpr double k005 = static_cast<double>(0.05f);
+// MHz: pump frequencies closer than this are taken as equal (a hertz, far below what a
+// spectrometer resolves).
+constexpr double kSameFrequency = 1e-6;
 
 const char* const kHelp[] = {
     "",
@@ -78,12 +82,10 @@ class Summary {
         case 'L': step_cursor(coarse ? 10 : 1); continue;
         case 'R': restore(); break;
         case 'Z':
-          ps_.YSCALE *= 1.1f;
-          if (coarse) ps_.YSCALE *= 1.364f;
+          if (!zoom_yscale(&ps_.YSCALE, true, coarse)) continue;
           break;
         case 'W':
-          ps_.YSCALE /= 1.1f;
-          if (coarse) ps_.YSCALE /= 1.364f;
+          if (!zoom_yscale(&ps_.YSCALE, false, coarse)) continue;
           break;
         case 'P': v_.ISTYLE = -v_.ISTYLE; break;
         case 'H': help(); break;
@@ -137,7 +139,9 @@ class Summary {
     const double f1 = fpump(1), fn = fpump(nspec());
     v_.FLEFT = f1 - k002 * (fn - f1);
     v_.FRIGHT = fn + k002 * (fn - v_.FLEFT);
-    if (v_.FRIGHT == v_.FLEFT) {
+    // Pump frequencies that differ only in the last digits a double holds (10000.3 and
+    // 10000.1 + 0.2) are one frequency: they get the window of equal frequencies.
+    if (v_.FRIGHT - v_.FLEFT < kSameFrequency) {
       v_.FLEFT -= 2;
       v_.FRIGHT += 2;
     }

@@ -41,6 +41,8 @@ struct ProgramState {
   int IFOUND = 0;
   std::string config_path;  // the configuration file looked up (named by the title screen)
   std::string DIRNAM;       // the directory the spectra were read from
+  // The line list: empty for the list of the spectra directory (the current one).
+  std::string line_list_path;
   SummaryView summary;
   float YSCALE = 0;      // intensity scale of the Summary and Interferograms screens
   PlotScale plot;        // YBOT, YUNIT, YTICK of the plot drawn last

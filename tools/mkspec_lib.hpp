@@ -283,8 +283,9 @@ class Campaign {
     } else if (key == "trailing") {
       if (!(ss >> s_.trailing) || s_.trailing < 0) return fail("expected a count >= 0");
     } else if (key == "spacing") {
-      if (!(ss >> s_.spacing_ns) || s_.spacing_ns < 1 || s_.spacing_ns > 32767)
-        return fail("expected nanoseconds 1..32767");
+      // 0 and negative spacings make damaged files for tests.
+      if (!(ss >> s_.spacing_ns) || s_.spacing_ns < -32768 || s_.spacing_ns > 32767)
+        return fail("expected nanoseconds -32768..32767");
     } else if (key == "averages") {
       if (!(ss >> s_.averages) || s_.averages < 0 || s_.averages > 32767)
         return fail("expected a count 0..32767");

@@ -106,6 +106,11 @@ TEST(Inpspe, TheLimitOfOneThousand) {
     std::snprintf(last, sizeof last, "f%04d", c.taken - 1);
     EXPECT_EQ(st->FILNAM[c.taken], last);
     EXPECT_EQ(con.coloured, " \n\n" + (c.message ? kLimitMessage : std::string()));
+    // Scripted runs learn of the limit after the reading screen is gone.
+    ASSERT_EQ(con.reports.size(), c.message ? 1u : 0u);
+    if (c.message) {
+      EXPECT_NE(con.reports[0].find("limit of 1000"), std::string::npos);
+    }
   }
 }
 

@@ -103,6 +103,38 @@ TEST(Readspk, ShortFilesAreRejected) {
     RecordingConsole con;
     EXPECT_EQ(READSPK(*st, con, 1, dir.path(), "s"), kReadRejected);
     EXPECT_EQ(con.text, "    s           ");
+    ASSERT_EQ(con.reports.size(), 1u);
+    EXPECT_EQ(con.reports[0].rfind("skipped s: ", 0), 0u) << con.reports[0];
+  }
+}
+
+// A record needs a positive point spacing: without one there is no time axis, and the
+// transform and the frequency scale divide by it.
+TEST(Readspk, PointSpacingMustBePositive) {
+  TempDir dir;
+  auto st = std::make_unique<SpectrumStore>();
+  struct {
+    int spacing;
+    int status;
+  } cases[] = {{1, kReadOk}, {32767, kReadOk}, {0, kReadRejected}, {-1, kReadRejected},
+               {-32768, kReadRejected}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spacing);
+    mkspec::Settings s;
+    s.spacing_ns = c.spacing;
+    testing::write_spectrum(dir.path(), "f.spk", 9000.0, testing::test_points(100), s);
+    RecordingConsole con;
+    EXPECT_EQ(READSPK(*st, con, 1, dir.path(), "f.spk"), c.status);
+    // Nothing on the screen either way but the name; scripted runs get the reason.
+    EXPECT_EQ(con.text, "    f.spk       ");
+    if (c.status == kReadOk) {
+      EXPECT_TRUE(con.reports.empty());
+      EXPECT_EQ(st->XSTEP, static_cast<float>(c.spacing * 1.0e-9));
+    } else {
+      ASSERT_EQ(con.reports.size(), 1u);
+      EXPECT_EQ(con.reports[0],
+                "skipped f.spk: point spacing of " + std::to_string(c.spacing) + " ns");
+    }
   }
 }
 
@@ -179,6 +211,9 @@ TEST(Readspk, ShowsTheNameAndReportsFilesThatCannotBeOpened) {
   EXPECT_EQ(READSPK(*st, con2, 1, dir.path(), "gone.spk"), kReadNoOpen);
   EXPECT_EQ(con2.coloured, "    gone.spk    {b12}{t15} \n ***** Cannot open file: gone.spk" +
                                std::string(22, ' ') + "{b7}{t0} \n");
+  // Scripted runs still see it when the Summary screen has replaced the reading screen.
+  EXPECT_EQ(con2.reports,
+            std::vector<std::string>{"Cannot open file: gone.spk (No such file or directory)"});
 
   // A name longer than the 30-character field is shown whole.
   const std::string longname = "a_rather_long_spectrum_file_name_0001.spk";

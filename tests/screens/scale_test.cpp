@@ -96,5 +96,36 @@ TEST(Scale, IntermediateFrequencyAxisPutsTicksUnderTheSameFrequencies) {
   EXPECT_EQ(a.first_tick_x, b.first_tick_x);
 }
 
+// Every window ends the drawing: one without width, one a single step of a double wide
+// (where a tick step below that spacing would leave the tick frequency unchanged), a
+// reversed one, one that is not a number, and one so wide that it would need millions of
+// ticks.
+TEST(Scale, EveryWindowEnds) {
+  const double nan = std::nan("");
+  enum Ticks { kNone, kSome, kAny };
+  struct Case {
+    double l, r;
+    Ticks ticks;
+  } cases[] = {
+      {10000.3, 10000.3, kNone},
+      {10000.3, 10000.1 + 0.2, kAny},
+      {500.0, std::nextafter(500.0, 1e9), kAny},
+      {41000.0, std::nextafter(41000.0, 1e9), kAny},
+      {10010.0, 10000.0, kNone},
+      {nan, 10000.0, kNone},
+      {10000.0, nan, kNone},
+      {0.0, 1e12, kSome},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.l << " .. " << c.r);
+    auto r = draw_scale(c.l, c.r);
+    if (c.ticks != kAny) {
+      EXPECT_EQ(r.long_ticks + r.short_ticks > 0, c.ticks == kSome);
+    }
+    // The label row is written whatever the window.
+    EXPECT_EQ(r.labels.size(), 80u);
+  }
+}
+
 }  // namespace
 }  // namespace torve

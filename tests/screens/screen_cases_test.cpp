@@ -35,25 +35,16 @@
 
 #include "display/png_writer.hpp"
 #include "support/run_program.hpp"
+#include "support/text_files.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream ss(text);
-  std::string line;
-  while (std::getline(ss, line)) out.push_back(line);
-  return out;
-}
+using torve::testing::fields_of;
+using torve::testing::lines_of;
+using torve::testing::slurp;
+using torve::testing::trim;
 
 std::string rtrim(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
@@ -64,8 +55,8 @@ class ScreenCase : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ScreenCase, Runs) {
   const fs::path src = fs::path(TORVE_SOURCE_DIR) / "tests/screens/cases" / GetParam();
-  const fs::path work = fs::temp_directory_path() / ("torve_case_" + GetParam() + "_" +
-                                                      std::to_string(getpid()));
+  const fs::path work =
+      fs::temp_directory_path() / ("torve_case_" + GetParam() + "_" + std::to_string(getpid()));
   fs::remove_all(work);
   const fs::path data = work / "data";
   const fs::path snaps = work / "snaps";
@@ -80,8 +71,9 @@ TEST_P(ScreenCase, Runs) {
                                          work.string());
     ASSERT_EQ(r.status, 0) << slurp(work / "stderr.txt");
   }
-  std::vector<std::string> argv = {TORVE_BIN, "--headless", "--keys-file",
-                                   (src / "keys").string(), "--snap-dir", snaps.string()};
+  std::vector<std::string> argv = {TORVE_BIN,     "--headless",
+                                   "--keys-file", (src / "keys").string(),
+                                   "--snap-dir",  snaps.string()};
   if (fs::exists(src / "config")) {
     argv.push_back("--config");
     argv.push_back((src / "config").string());
@@ -129,9 +121,9 @@ TEST_P(ScreenCase, Runs) {
     fs::permissions(snaps, fs::perms::all);
     fs::permissions(work, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec |
-                              fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
     opt.as_normal_user = true;
   }
   auto run = torve::testing::run_program(argv, data.string(), opt);

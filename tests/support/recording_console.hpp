@@ -5,6 +5,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "display/console.hpp"
 
@@ -15,6 +16,7 @@ class RecordingConsole : public Console {
   std::string text;         // everything written, '\n' for line ends
   std::string coloured;     // the same with "{t15}" / "{b12}" marks at colour changes
   std::deque<std::string> answers;  // lines handed out by read_line()
+  std::vector<std::string> reports;  // messages for scripted runs (report())
   int reads = 0;
 
   void write(std::string_view s) override {
@@ -42,6 +44,7 @@ class RecordingConsole : public Console {
     coloured += "{b" + std::to_string(index) + "}";
     return old;
   }
+  void report(std::string_view message) override { reports.emplace_back(message); }
   void text_pos(int row, int col) override {
     coloured += "{@" + std::to_string(row) + "," + std::to_string(col) + "}";
   }

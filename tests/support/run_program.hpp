@@ -3,6 +3,7 @@
 // the whole test run.
 #pragma once
 
+#include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -31,13 +32,31 @@ inline uid_t run_uid(const RunOptions& opt) {
   return opt.as_normal_user && getuid() == 0 ? 65534 : getuid();
 }
 
+// chdir that also reaches directories whose path is longer than the system accepts in
+// one call: it then goes there one component at a time.
+inline int chdir_long(const std::string& path) {
+  if (chdir(path.c_str()) == 0) return 0;
+  if (errno != ENAMETOOLONG) return -1;
+  if (!path.empty() && path[0] == '/' && chdir("/") != 0) return -1;
+  size_t at = 0;
+  while (at < path.size()) {
+    const size_t next = path.find('/', at);
+    const std::string part = path.substr(at, next == std::string::npos ? std::string::npos
+                                                                         : next - at);
+    if (!part.empty() && chdir(part.c_str()) != 0) return -1;
+    if (next == std::string::npos) break;
+    at = next + 1;
+  }
+  return 0;
+}
+
 // stdout and stderr go to files in cwd (stdout.txt, stderr.txt) so a test can read them.
 inline RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd,
                              const RunOptions& opt = {}) {
   RunResult r;
   pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(126);
+    if (chdir_long(cwd) != 0) _exit(126);
     int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0666);
     int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (out >= 0) dup2(out, 1);
