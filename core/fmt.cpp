@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,9 +11,87 @@ namespace {
 
 std::string stars(int w) { return std::string(w > 0 ? w : 0, '*'); }
 
-// Exact decimal expansion of |v| with d decimals, ties away from zero. glibc prints the
-// exact binary value when asked for enough digits; the rounding is then done here.
+using u128 = unsigned __int128;
+
+// 10**p for p = 0..38, the powers that fit 128 bits.
+constexpr int kMaxPow10 = 38;
+u128 pow10(int p) {
+  u128 r = 1;
+  for (int i = 0; i < p; ++i) r *= 10;
+  return r;
+}
+
+// a * 10**s (a >= 0 finite) split into its integer part and whether the rest is at least
+// one half, computed exactly from the binary value a = m * 2**e. False when the integers
+// involved do not fit 128 bits; the caller then takes the long way.
+struct Scaled {
+  u128 floor = 0;
+  bool half_or_more = false;
+};
+bool scale_exact(double a, int s, Scaled* out) {
+  if (a == 0) {
+    *out = Scaled{};
+    return true;
+  }
+  if (s > kMaxPow10 || s < -kMaxPow10) return false;
+  int ex = 0;
+  const double fr = std::frexp(a, &ex);
+  const uint64_t m = static_cast<uint64_t>(std::ldexp(fr, 53));  // exact: 53 bits
+  const int e = ex - 53;
+  const u128 kTop = ~static_cast<u128>(0) >> 1;  // keeps every sum below 2**128
+  u128 num = m, den = 1;
+  if (s >= 0) {
+    const u128 p = pow10(s);
+    if (num > kTop / p) return false;
+    num *= p;
+  } else {
+    den = pow10(-s);
+  }
+  if (e >= 0) {
+    if (e > 126 || num > (kTop >> e)) return false;
+    num <<= e;
+  } else {
+    const int k = -e;
+    if (k > 126 || den > (kTop >> k)) {
+      // The divisor passes 2**127 while the numerator stays below it: less than one half.
+      if (num <= kTop && k > 127) {
+        *out = Scaled{};
+        return true;
+      }
+      return false;
+    }
+    den <<= k;
+  }
+  out->floor = num / den;
+  const u128 rest = num % den;
+  out->half_or_more = rest >= den - rest;
+  return true;
+}
+
+std::string decimal(u128 v) {
+  char buf[48];
+  int i = sizeof buf;
+  do {
+    buf[--i] = static_cast<char>('0' + static_cast<int>(v % 10));
+    v /= 10;
+  } while (v != 0);
+  return std::string(buf + i, sizeof buf - i);
+}
+
+// Decimal digits of |v| with d decimals, ties away from zero: at least one digit before
+// the point. Exact integer arithmetic where it fits 128 bits (every number a screen or
+// file of this program prints); otherwise glibc's exact expansion, rounded here.
 std::string fixed_digits(double v, int d) {
+  Scaled sc;
+  if (d >= 0 && scale_exact(std::fabs(v), d, &sc)) {
+    std::string digits = decimal(sc.floor + (sc.half_or_more ? 1 : 0));
+    if (static_cast<int>(digits.size()) < d + 1) digits.insert(0, d + 1 - digits.size(), '0');
+    const size_t ilen = digits.size() - static_cast<size_t>(d);
+    std::string out = digits.substr(0, ilen);
+    out.push_back('.');
+    out.append(digits, ilen, std::string::npos);
+    return out;
+  }
   char buf[512];
   // 40 extra digits is more than a double's exact expansion needs to decide a tie
   // for every value that can be printed in a field of this program.
@@ -48,6 +127,35 @@ std::string fixed_digits(double v, int d) {
   return out;
 }
 
+// The d + 1 significant digits of a > 0 rounded half away from zero, and the power of ten
+// of the first, exactly; false when the integers do not fit (the caller then takes the
+// long way).
+bool significant_digits(double a, int d, std::string* digits, int* exp10) {
+  if (d < 0 || d > 30) return false;
+  int e10 = static_cast<int>(std::floor(std::log10(a)));
+  const u128 lo = pow10(d), hi = pow10(d + 1);
+  Scaled sc;
+  // log10 can be one off near powers of ten; the exact integer part settles it.
+  for (int tries = 0; tries < 3; ++tries) {
+    if (!scale_exact(a, d - e10, &sc)) return false;
+    if (sc.floor >= hi) {
+      ++e10;
+    } else if (sc.floor < lo) {
+      --e10;
+    } else {
+      u128 n = sc.floor + (sc.half_or_more ? 1 : 0);
+      if (n == hi) {
+        n = lo;
+        ++e10;
+      }
+      *digits = decimal(n);
+      *exp10 = e10;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string F(double v, int w, int d) {
@@ -80,6 +188,8 @@ std::string E(double v, int w, int d) {
   std::string mant;
   if (v == 0) {
     mant = "0." + std::string(d, '0');
+  } else if (std::string sig; significant_digits(std::fabs(v), d, &sig, &exp10)) {
+    mant = sig.substr(0, 1) + "." + sig.substr(1);
   } else {
     // Mantissa with one digit before the point, d after; found from the exact %e form,
     // then rounded away from zero on ties the same way as F.

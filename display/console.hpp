@@ -25,6 +25,10 @@ class Console {
   // A message a scripted run must see even after the screen that showed it is gone
   // (skipped files, files not written): headless runs print it on standard error.
   virtual void report(std::string_view message) { (void)message; }
+  // Called between the steps of a long computation: the window shows what was written so
+  // far and handles its pending events without waiting for a key. Closing the window ends
+  // the program from here (ProgramEnd). Consoles without a window do nothing.
+  virtual void poll() {}
 };
 
 }  // namespace torve

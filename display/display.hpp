@@ -34,6 +34,10 @@ class Backend {
   virtual int next_byte(const Display& display) = 0;
   // Shows the current picture (called before blocking for a key).
   virtual void present(const Display& display) = 0;
+  // During a long computation: shows the picture now and then and handles pending window
+  // events without waiting (keys typed meanwhile are kept for later reads). Closing the
+  // window throws ProgramEnd. A backend without a window does nothing.
+  virtual void poll(const Display& display) { (void)display; }
   virtual void beep(int hz, int ms) = 0;
   // A message for scripted runs (see Console::report); a window has no use for it.
   virtual void report(std::string_view message) { (void)message; }
@@ -104,6 +108,7 @@ class Display : public Console {
   int back_colour(int index) override { return WBKCOL(index); }
   void text_pos(int row, int col) override { WTXPOS(row, col); }
   void report(std::string_view message) override { backend_.report(message); }
+  void poll() override { backend_.poll(*this); }
   // A result for scripted runs: headless runs print it as one line on standard output.
   void output_line(std::string_view line) { backend_.output_line(line); }
 

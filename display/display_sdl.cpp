@@ -117,6 +117,21 @@ void SdlBackend::show() {
 void SdlBackend::present(const Display& display) {
   // The second byte of an extended key follows at once: nothing new to show.
   if (!pending_.empty()) return;
+  paint(display);
+}
+
+void SdlBackend::poll(const Display& display) {
+  // About 25 pictures a second: often enough to watch, rare enough to cost nothing.
+  constexpr auto kPollFrame = std::chrono::milliseconds(40);
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev) != 0) handle(ev);
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_poll_show_ < kPollFrame) return;
+  last_poll_show_ = now;
+  paint(display);
+}
+
+void SdlBackend::paint(const Display& display) {
   const Canvas& c = display.canvas();
   const int w = std::min(width_, c.width()), h = std::min(height_, c.height());
   const std::vector<uint8_t>& px = c.pixels();

@@ -3,6 +3,7 @@
 // 224 for the grey navigation keys).
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <string>
@@ -33,6 +34,9 @@ class SdlBackend : public Backend {
   // Shows the picture, then waits for a key. Closing the window throws ProgramEnd{0}.
   int next_byte(const Display& display) override;
   void present(const Display& display) override;
+  // Handles pending events and shows the picture about 25 times a second, so that a
+  // long computation stays visible and the window can be closed, at little cost.
+  void poll(const Display& display) override;
   // A square tone when an audio device opens; silence otherwise.
   void beep(int hz, int ms) override;
 
@@ -40,6 +44,7 @@ class SdlBackend : public Backend {
   SdlBackend(int width, int height) : width_(width), height_(height) {}
   void handle(const SDL_Event& ev);
   void show();
+  void paint(const Display& display);  // canvas to the window
 
   int width_, height_;
   SDL_Window* window_ = nullptr;
@@ -49,6 +54,7 @@ class SdlBackend : public Backend {
   std::deque<int> pending_;
   unsigned audio_ = 0;
   bool audio_tried_ = false;
+  std::chrono::steady_clock::time_point last_poll_show_{};
 };
 
 }  // namespace torve

@@ -92,8 +92,7 @@ void PPSET(DisplaySpectrum& ds, const FftState& fs, const double& FLO, const dou
     case kModeAmplitudeModified:
       if (ds.PNOISE == 0.0) ds.PNOISE = estimate_noise(fs, FLO, FHI);
       ds.ANOFF = std::sqrt(ds.PNOISE) * 0.707;
-      for (int j = 1; j <= nsp; ++j)
-        spec[j] = static_cast<float>(modified_amplitude(pwr[j], ds.PNOISE, ds.ANOFF));
+      modified_amplitude_from(ds, fs, 1);
       break;
     default:
       break;  // SPEC kept; blanking only
@@ -114,12 +113,15 @@ void PPSET(DisplaySpectrum& ds, const FftState& fs, const double& FLO, const dou
   }
 }
 
-void refine_modified_amplitude(DisplaySpectrum& ds, const FftState& fs) {
+void modified_amplitude_from(DisplaySpectrum& ds, const FftState& fs, long long first) {
   const int nsp = std::min(fs.NSP, MAXFFT);
-  ds.ANOFF = std::sqrt(ds.PNOISE) * 0.707;
-  const long long k0 = std::max(nint(nsp / 50.0), 1LL);
-  for (long long i = k0; i <= nsp; ++i)
+  for (long long i = std::max(first, 1LL); i <= nsp; ++i)
     ds.SPEC[i] = static_cast<float>(modified_amplitude(fs.PWR[i], ds.PNOISE, ds.ANOFF));
+}
+
+void refine_modified_amplitude(DisplaySpectrum& ds, const FftState& fs) {
+  ds.ANOFF = std::sqrt(ds.PNOISE) * 0.707;
+  modified_amplitude_from(ds, fs, nint(std::min(fs.NSP, MAXFFT) / 50.0));
 }
 
 }  // namespace torve

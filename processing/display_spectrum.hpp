@@ -43,6 +43,11 @@ void PPSET(DisplaySpectrum& ds, const FftState& fs, const double& FLO, const dou
 // Does not change PNOISE; PPSET stores the result.
 double estimate_noise(const FftState& fs, double FLO, double FHI);
 
+// SPEC(i) = max(0, sqrt|PWR(i) - PNOISE| - ANOFF) for i = first..NSP with the PNOISE and
+// ANOFF the state holds now: double precision, stored in single. Other points keep their
+// values.
+void modified_amplitude_from(DisplaySpectrum& ds, const FftState& fs, long long first);
+
 // The FFT screen's noise refinement in mode 3 (up/down arrows): after PNOISE changed,
 // SPEC(i) = max(0, sqrt|PWR(i) - PNOISE| - 0.707 sqrt(PNOISE)) for i = nint(NSP/50)..NSP;
 // points below keep their values, no new estimate and no new blanking.

@@ -9,6 +9,7 @@
 #include "screens/interferograms.hpp"
 #include "screens/scale.hpp"
 #include "screens/screen_common.hpp"
+#include "screens/synthesis_menu.hpp"
 
 namespace torve {
 namespace {
@@ -52,8 +53,8 @@ const char* const kHelp[] = {
 
 class Summary {
  public:
-  Summary(ProgramState& ps, Display& d, int IMODE)
-      : ps_(ps), st_(ps.store), v_(ps.summary), d_(d), IMODE_(IMODE) {
+  Summary(ProgramState& ps, Display& d, int IMODE, const std::string& DIRNAM)
+      : ps_(ps), st_(ps.store), v_(ps.summary), d_(d), IMODE_(IMODE), DIRNAM_(DIRNAM) {
     c0_ = (d.NCOLS() - 80) / 2;
   }
 
@@ -90,6 +91,7 @@ class Summary {
           break;
         case 'P': v_.ISTYLE = -v_.ISTYLE; break;
         case 'H': help(); break;
+        case 'U': synthesis(); break;
         case 'O':
           open_spectrum();
           full_redraw();
@@ -371,6 +373,18 @@ class Summary {
     blank_row(2);
   }
 
+  // The synthesis menu; the window edges come back as they were when it was opened.
+  void synthesis() {
+    const double fleft = v_.FLEFT, fright = v_.FRIGHT;
+    synthesis_menu(ps_, d_, DIRNAM_);
+    v_.FLEFT = fleft;
+    v_.FRIGHT = fright;
+    d_.WBKCOL(7);
+    d_.WTXCOL(0);
+    d_.WCLEAR(0);
+    blank_row(8);
+  }
+
   void exit_question() {
     ask_exit_question(d_, c0_, " ARE YOU SURE (Y/N) ?");
     for (;;) {
@@ -389,14 +403,15 @@ class Summary {
   SummaryView& v_;
   Display& d_;
   int IMODE_;
+  const std::string& DIRNAM_;
   int c0_ = 0;
   double ytop_ = 0;
 };
 
 }  // namespace
 
-void SUMMAR(ProgramState& ps, Display& d, int IMODE, const std::string& /*DIRNAM*/) {
-  Summary(ps, d, IMODE).run();
+void SUMMAR(ProgramState& ps, Display& d, int IMODE, const std::string& DIRNAM) {
+  Summary(ps, d, IMODE, DIRNAM).run();
 }
 
 }  // namespace torve

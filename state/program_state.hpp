@@ -9,6 +9,7 @@
 #include "processing/display_spectrum.hpp"
 #include "processing/fft_state.hpp"
 #include "processing/peak.hpp"
+#include "processing/synthesis.hpp"
 #include "state/plot_scale.hpp"
 
 namespace torve {
@@ -63,6 +64,7 @@ struct ProgramState {
   int32_t NTAU = 0;      // decay weighting "n.tau" (0 = none)
   FftView fftview;
   InterferogramView intview;
+  SynthesisState synth;  // the synthesis menu's settings and the synthetic spectrum SYN
 };
 
 }  // namespace torve

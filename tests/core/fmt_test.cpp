@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
 namespace torve::fmt {
 namespace {
 
@@ -39,6 +45,87 @@ TEST(FixedFormat, IntegerExponentAndText) {
   EXPECT_EQ(nint(2.5), 3);
   EXPECT_EQ(nint(-2.5), -3);
   EXPECT_EQ(nint(699.0 / 30), 23);
+}
+
+// A double's exact decimal expansion has at most 1074 fractional digits, so glibc printing
+// 1100 of them shows every digit; rounding that string at the wanted digit (ties away
+// from zero) is the exact answer the fields must print.
+std::string round_digits(std::string digits, size_t keep, bool* carried) {
+  const bool up = digits[keep] >= '5';
+  digits.resize(keep);
+  *carried = false;
+  if (!up) return digits;
+  int i = static_cast<int>(keep) - 1;
+  while (i >= 0 && digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i--)] = '0';
+  if (i < 0) {
+    digits.insert(digits.begin(), '1');
+    *carried = true;
+  } else {
+    ++digits[static_cast<size_t>(i)];
+  }
+  return digits;
+}
+
+std::string exact_fixed(double v, int d) {
+  static char buf[1200];
+  std::snprintf(buf, sizeof buf, "%.1100f", std::fabs(v));
+  const std::string s = buf;
+  const size_t point = s.find('.');
+  bool carried;
+  std::string r = round_digits(s.substr(0, point) + s.substr(point + 1), point + d, &carried);
+  const size_t ilen = r.size() - static_cast<size_t>(d);
+  std::string body = r.substr(0, ilen) + "." + r.substr(ilen);
+  const bool zero = body.find_first_not_of("0.") == std::string::npos;
+  return (std::signbit(v) && !zero ? "-" : "") + body;
+}
+
+std::string exact_exponential(double v, int d) {
+  if (v == 0) return "0." + std::string(static_cast<size_t>(d), '0') + "E+00";
+  static char buf[1200];
+  std::snprintf(buf, sizeof buf, "%.1100e", std::fabs(v));
+  const std::string s = buf;
+  const size_t e = s.find('e');
+  int exp10 = std::atoi(s.c_str() + e + 1);
+  bool carried;
+  std::string r =
+      round_digits(s.substr(0, 1) + s.substr(2, e - 2), static_cast<size_t>(d) + 1, &carried);
+  if (carried) {
+    r.pop_back();
+    ++exp10;
+  }
+  char ex[16];
+  std::snprintf(ex, sizeof ex, "E%c%02d", exp10 < 0 ? '-' : '+', std::abs(exp10));
+  return (v < 0 ? "-" : "") + r.substr(0, 1) + "." + r.substr(1) + ex;
+}
+
+std::string trimmed(const std::string& s) { return s.substr(s.find_first_not_of(' ')); }
+
+TEST(FixedFormat, EveryValueRoundsItsExactBinaryValue) {
+  std::mt19937_64 gen(11);
+  std::uniform_real_distribution<double> magnitude(-20.0, 20.0);
+  for (int i = 0; i < 6000; ++i) {
+    double v = std::pow(10.0, magnitude(gen));
+    if (i % 3 == 1) {
+      // Dyadic values, many of them exact ties at the last printed digit.
+      v = std::ldexp(static_cast<double>(2 * (gen() % 200000) + 1), -static_cast<int>(gen() % 24));
+    } else if (i % 3 == 2) {
+      v = 9000.0 + static_cast<double>(gen() % 100000) * 0.01;  // accumulated frequencies
+    }
+    if (gen() & 1) v = -v;
+    const int d = static_cast<int>(gen() % 11);
+    ASSERT_EQ(trimmed(F(v, 60, d)), exact_fixed(v, d)) << v << " F60." << d;
+    ASSERT_EQ(trimmed(E(v, 60, d)), exact_exponential(v, d)) << v << " E60." << d;
+  }
+}
+
+TEST(FixedFormat, TiesGoAwayFromZeroInBothForms) {
+  EXPECT_EQ(F(0.03125, 8, 4), "  0.0313");
+  EXPECT_EQ(F(-0.03125, 8, 4), " -0.0313");
+  EXPECT_EQ(F(9000.03125, 10, 4), " 9000.0313");
+  EXPECT_EQ(E(1.03125, 12, 4), "  1.0313E+00");
+  EXPECT_EQ(E(-103125.0, 12, 4), " -1.0313E+05");
+  EXPECT_EQ(E(0.00099999999, 12, 4), "  1.0000E-03");
+  EXPECT_EQ(E(1e-300, 12, 4), "  1.0000-300");
 }
 
 TEST(FixedRead, IntegerFields) {

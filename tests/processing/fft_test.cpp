@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/power_reference.hpp"
 #include "support/recording_console.hpp"
 
 namespace torve {
@@ -38,25 +39,6 @@ std::vector<int32_t> random_record(int npts, unsigned seed, int32_t amp = 30000)
   std::vector<int32_t> r(static_cast<size_t>(npts) + 1, 0);
   for (int i = 1; i <= npts; ++i) r[i] = u(gen);
   return r;
-}
-
-// Plain recursive double-precision FFT with the +i sign: X(k) = sum x(j) e^{+2 pi i jk/N}.
-void fft_double(std::vector<cd>& a) {
-  const size_t n = a.size();
-  if (n == 1) return;
-  std::vector<cd> even(n / 2), odd(n / 2);
-  for (size_t i = 0; i < n / 2; ++i) {
-    even[i] = a[2 * i];
-    odd[i] = a[2 * i + 1];
-  }
-  fft_double(even);
-  fft_double(odd);
-  const double pi = std::acos(-1.0);
-  for (size_t k = 0; k < n / 2; ++k) {
-    const cd w = std::polar(1.0, 2.0 * pi * static_cast<double>(k) / static_cast<double>(n));
-    a[k] = even[k] + w * odd[k];
-    a[k + n / 2] = even[k] - w * odd[k];
-  }
 }
 
 std::vector<cd> dft_direct(const std::vector<cd>& x) {
@@ -135,7 +117,7 @@ TEST(Four1, ReferenceDoubleFftAgreesWithDirectDft) {
   std::vector<cd> x(256);
   for (int j = 0; j < 256; ++j) x[j] = cd(d[2 * j], d[2 * j + 1]);
   const std::vector<cd> want = dft_direct(x);
-  fft_double(x);
+  testing::fft_double(x);
   for (int k = 0; k < 256; ++k) EXPECT_LT(std::abs(x[k] - want[k]), 1e-9) << k;
 }
 
@@ -164,38 +146,9 @@ void run_silent(FftState& fs, const Record& r, int n) {
   EXPECT_EQ(con.text, "");
 }
 
-// The power spectrum computed in double precision straight from the definition: used
-// points, filled with the last one to nfill, offset removed, zero-filled to 2**n*nfill,
-// packed as z(j) = x(j) + i*x(M+j), triangular window, transform with the +i sign, power
-// of entries J and 2M+2-J, divided by 4M times the window energy, scaled by 16**(n-4).
+// The power spectrum computed in double precision straight from the definition.
 std::vector<double> reference_power(const Record& r, int n) {
-  const int count = std::max(0, r.npts - r.nskb - r.nske);
-  int nfill = 256;
-  while (nfill < count) nfill *= 2;
-  const int total = nfill << n;
-  const int M = total / 2;
-  std::vector<double> x(static_cast<size_t>(total) + 1, 0.0);  // 1-based
-  for (int i = 1; i <= nfill; ++i) {
-    x[i] = count == 0 ? 0.0 : r.iwork[r.nskb + std::min(i, count)];
-  }
-  const double v = x[nfill];
-  for (int i = 1; i <= nfill; ++i) x[i] -= v;
-  std::vector<cd> z(2 * static_cast<size_t>(M));
-  double energy = 0;
-  for (int j = 1; j <= 2 * M; ++j) {
-    const double w = 1.0 - std::abs(static_cast<double>(j - 1 - M)) / M;
-    energy += w * w;
-    const double re = x[j];
-    const double im = M + j <= total ? x[M + j] : 0.0;
-    z[j - 1] = cd(re, im) * w;
-  }
-  fft_double(z);
-  std::vector<double> p(static_cast<size_t>(M) + 1, 0.0);
-  p[1] = std::norm(z[0]);
-  for (int J = 2; J <= M; ++J) p[J] = std::norm(z[J - 1]) + std::norm(z[2 * M + 1 - J]);
-  const double scale = std::pow(16.0, n - 4) / (4.0 * M * energy);
-  for (int J = 1; J <= M; ++J) p[J] *= scale;
-  return p;
+  return testing::reference_power(r.iwork.data(), r.npts, r.nskb, r.nske, n);
 }
 
 // ---------------------------------------------------------------- power spectrum

@@ -115,8 +115,7 @@ double power_at_marker(const std::vector<int32_t>& pts, int nskb, int nske, int 
   std::vector<int32_t> one_based(pts.size() + 1);
   std::copy(pts.begin(), pts.end(), one_based.begin() + 1);
   return testing::reference_power(one_based.data(), static_cast<int>(pts.size()), nskb, nske, n, im,
-                                  im)[0] *
-         std::ldexp(1.0, 4 * (n - 4));
+                                  im)[0];
 }
 
 // A strong line at the pump frequency, where the marker stands on a first visit.

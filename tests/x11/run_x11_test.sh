@@ -1,7 +1,8 @@
 #!/bin/bash
 # The real window under a virtual X server: the program opens one window, mapped once,
 # whose drawing area has the configured size; the title screen is on it; keys reach INKEY
-# with the right codes; and a close request from the window system ends the program.
+# with the right codes; a close request from the window system ends the program; and
+# during a long synthesis the window keeps showing the running count and can be closed.
 #
 # Nothing here can wait forever: every external program runs under `timeout`, every wait
 # is a bounded poll, and the whole script keeps within BUDGET seconds (the ctest TIMEOUT
@@ -376,6 +377,52 @@ if [ -n "$APP_PID" ] && found_window configured "$TMP/app2" 1024x700; then
 1014 690 AAAAAA
 EOF
   close_and_wait configured
+fi
+stop "$APP_PID"
+APP_PID=""
+
+# ---- run 3: a long synthesis keeps the window live, and closing it ends the program --
+# 1000 spectra at one pump frequency, each coadded over a 1000 MHz band of 0.000501 MHz
+# steps (two million grid points): several seconds of work.
+MKSPEC="$(dirname "$TORVE")/mkspec"
+end=$((SECONDS + 10))
+while [ -n "$(visible_windows)" ] && [ "$SECONDS" -lt "$end" ] && ! out_of_time; do
+  sleep 0.1
+done
+if [ ! -x "$MKSPEC" ]; then
+  note "$MKSPEC missing: the synthesis run is not tested"
+elif out_of_time; then
+  fail "synthesis: not run, the time budget of $BUDGET s is used up"
+else
+  mkdir -p "$TMP/run3"
+  printf 'points 512\nnoise 20 3\nline 8000.35 3000 60 6\nseries s####.spk 8000 0 1000\n' \
+    >"$TMP/run3.desc"
+  run 60 "$MKSPEC" "$TMP/run3.desc" "$TMP/run3" >/dev/null || fail "synthesis: mkspec failed"
+  start_app "$TMP/run3" "$TMP/app3"
+fi
+if [ -n "$APP_PID" ] && found_window synthesis "$TMP/app3" 800x540; then
+  run 5 xdotool windowfocus --sync "$WID" 2>/dev/null ||
+    run 5 xdotool mousemove --window "$WID" 400 400
+  # Read the directory, width 1000 MHz, spacing 0.000501 MHz, synthesise.
+  run 10 xdotool key --delay 30 Return u 5 Return
+  run 10 xdotool type --delay 30 "1000.0"
+  run 10 xdotool key --delay 30 Return 1 Return
+  run 10 xdotool type --delay 30 "0.000501"
+  run 10 xdotool key --delay 30 Return 9 Return
+  sleep 1.5
+  if command -v xwd >/dev/null 2>&1; then
+    # The running count moves on in the window while the synthesis works.
+    run 10 xwd -silent -id "$WID" >"$TMP/run3a.xwd" 2>/dev/null
+    sleep 0.8
+    run 10 xwd -silent -id "$WID" >"$TMP/run3b.xwd" 2>/dev/null
+    if cmp -s "$TMP/run3a.xwd" "$TMP/run3b.xwd"; then
+      fail "synthesis: the window did not change during the run"
+    fi
+  fi
+  close_and_wait synthesis
+  if [ -e "$TMP/run3/syntspec_torve.out" ]; then
+    fail "synthesis: the run went on to its file although the window was closed during it"
+  fi
 fi
 stop "$APP_PID"
 APP_PID=""

@@ -1,0 +1,150 @@
+// Speed of the spectrum synthesis: 1000 records of 4096 points with the menu's first
+// settings (n = 4, power, 0.01 MHz spacing, 1.5 MHz width), pumps 1 MHz apart, including
+// writing syntspec_torve.out; beside it the 1000 silent transforms alone, and the writing
+// of a file of 2,000,000 points.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "display/console.hpp"
+#include "output/synthetic_spectrum.hpp"
+#include "processing/fft.hpp"
+#include "processing/synthesis.hpp"
+#include "state/program_state.hpp"
+#include "tools/mkspec_lib.hpp"
+
+namespace {
+
+using torve::ProgramState;
+
+constexpr int kRecords = 1000;
+constexpr int kPoints = 4096;
+
+class NullConsole : public torve::Console {
+ public:
+  void write(std::string_view) override {}
+  std::string read_line() override { return ""; }
+  int text_colour(int) override { return 0; }
+  int back_colour(int) override { return 7; }
+  void text_pos(int, int) override {}
+};
+
+// A directory for the files written, removed at the end.
+class Scratch {
+ public:
+  Scratch() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "torve-bench-XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// 1000 records as the store holds them after reading: a Doppler doublet near each pump
+// frequency, noise, the after-reading cutoffs 0 and 5, 100 averages.
+ProgramState& campaign() {
+  static std::unique_ptr<ProgramState> ps = [] {
+    auto p = std::make_unique<ProgramState>();
+    torve::SpectrumStore& st = p->store;
+    torve::mkspec::Settings s;
+    s.points = kPoints;
+    s.noise = 20;
+    for (int i = 1; i <= kRecords; ++i) {
+      const double pump = 8000.0 + (i - 1);
+      s.lines = {{pump + 0.35, 3000, 60, 6}};
+      torve::mkspec::Noise noise(static_cast<uint64_t>(i));
+      const std::vector<int32_t> pts = torve::mkspec::fid_points(s, pump, noise);
+      std::copy(pts.begin(), pts.end(), st.IDAT(i) + 1);
+      st.FPUMP[i] = pump;
+      st.INDX[i] = static_cast<int16_t>(i);
+      st.NPTSK[i] = kPoints;
+      st.NSKIPB[i] = 0;
+      st.NSKIPE[i] = 5;
+      st.XSTEPK[i] = 1e-8f;
+      st.YSTEPK[i] = 1e-9f;
+      st.NAVERK[i] = 100;
+    }
+    st.NSPEC = kRecords;
+    p->SMODE = 1;
+    p->spec.BLANK = -1;
+    torve::SynthesisState& sy = p->synth;
+    sy.SDF = 0.01;
+    sy.SBW = 1.5;
+    sy.NZSYN = 4;
+    torve::synthesis_grid(sy, st.FPUMP[1], st.FPUMP[kRecords]);
+    return p;
+  }();
+  return *ps;
+}
+
+// The synthesis of item 9 and its file, as the menu runs them (without the screen).
+void BM_Synthesis_1000x4096_with_file(benchmark::State& state) {
+  ProgramState& ps = campaign();
+  NullConsole con;
+  Scratch dir;
+  const std::string path = torve::synthetic_spectrum_path(dir.path());
+  for (auto _ : state) {
+    torve::SYNTHS(ps.synth, ps.store, ps.fft, ps.spec, ps.SMODE, ps.NTAU, con);
+    const std::string header = torve::synthesis_header(
+        ps.synth, ps.store.NSKB, ps.store.NPTS - ps.store.NSKE, ps.NTAU, ps.SMODE);
+    std::string err;
+    if (!torve::write_synthetic_spectrum(path, header, ps.synth, &err))
+      state.SkipWithError(err.c_str());
+  }
+  state.SetLabel("NSYN=" + std::to_string(ps.synth.NSYN));
+}
+BENCHMARK(BM_Synthesis_1000x4096_with_file)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same 1000 silent transforms with n = 4 and nothing else.
+void BM_Transforms_1000x4096(benchmark::State& state) {
+  ProgramState& ps = campaign();
+  NullConsole con;
+  const torve::SpectrumStore& st = ps.store;
+  for (auto _ : state) {
+    for (int p = 1; p <= kRecords; ++p) {
+      const int k = st.INDX[p];
+      ps.fft.NFFT = -4;
+      torve::FFTEXE(ps.fft, std::span<const int32_t>(st.IDAT(k), torve::MAXPTS + 1), st.NPTSK[k],
+                    st.NSKIPB[k], st.NSKIPE[k], st.XSTEPK[k], con);
+    }
+    benchmark::DoNotOptimize(ps.fft.PWR.data());
+  }
+}
+BENCHMARK(BM_Transforms_1000x4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A file of the largest grid, 2,000,000 points.
+void BM_Write_2000000_lines(benchmark::State& state) {
+  static std::unique_ptr<torve::SynthesisState> sy = [] {
+    auto s = std::make_unique<torve::SynthesisState>();
+    s->SF0 = 500.0;
+    s->SDF = 0.02;
+    s->NSYN = torve::MAXSYN;
+    for (int64_t k = 1; k <= s->NSYN; ++k) s->SYN[k] = 1e-3 * static_cast<double>(k % 9973) - 2.5;
+    return s;
+  }();
+  Scratch dir;
+  const std::string path = torve::synthetic_spectrum_path(dir.path());
+  for (auto _ : state) {
+    std::string err;
+    if (!torve::write_synthetic_spectrum(path, "H", *sy, &err)) state.SkipWithError(err.c_str());
+  }
+  state.SetBytesProcessed(state.iterations() * (sy->NSYN * 23));
+}
+BENCHMARK(BM_Write_2000000_lines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

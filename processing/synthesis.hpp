@@ -1,0 +1,78 @@
+// Spectrum synthesis: every interferogram of the store transformed with common settings,
+// the band of width SBW around its pump frequency interpolated onto one common frequency
+// grid of spacing SDF, and the contributions of all spectra added point by point into the
+// broadband spectrum SYN. Arrays are 1-based.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "display/console.hpp"
+#include "input/spectrum_store.hpp"
+#include "processing/display_spectrum.hpp"
+#include "processing/fft_state.hpp"
+
+namespace torve {
+
+// Capacity of the synthetic spectrum (2,000,000 points, not 2**21).
+constexpr int32_t MAXSYN = 2000000;
+
+struct SynthesisState {
+  // Settings of the menu, kept for the whole run. 0 until the menu is first opened, which
+  // sets SDF 0.01, SBW 1.5 and NZSYN 4.
+  double SDF = 0;     // MHz, synthetic point spacing
+  int32_t NZSYN = 0;  // n of the zero filling (1..5), used silently
+  double SBW = 0;     // MHz, full coaddition width around each pump frequency
+  int32_t ICUTM = 0;  // interferogram cutoffs: 0 each record's own, 1 points ICUT1..ICUT2
+  int32_t ICUT1 = 0, ICUT2 = 0;
+  int32_t ITICK = 0;  // "Ticks at pump frequencies": shown and toggled, nothing else
+  int32_t INOSC = 0;  // 1: no intensity scaling by the number of averages
+
+  // The grid, derived from the settings and the pump frequencies (synthesis_grid).
+  double SF0 = 0;    // MHz, frequency of SYN(1)
+  double span = 0;   // MHz
+  int64_t NSYN = 0;  // points of the grid; may exceed MAXSYN, the synthesis then refuses
+
+  std::vector<double> SYN = std::vector<double>(MAXSYN + 1, 0.0);  // SYN[1..NSYN]
+
+  // The current cutoffs (NSKB, NSKE) as the menu or the last synthesis left them; -1 when
+  // they have not set any. Cutoffs that differ from these were set on another screen.
+  int32_t NSKB_left = -1, NSKE_left = -1;
+};
+
+// The 2-character label of a synthesis mode: "P ", "A " or "Am".
+const char* smode_label(int32_t SMODE);
+
+// Integer part of span/SDF + 1, the number of grid points; saturates far above MAXSYN
+// instead of overflowing.
+int64_t synthesis_points(double span, double SDF);
+
+// SF0 = FPUMP(1) - SBW/2, span = FPUMP(NSPEC) + SBW/2 - SF0, NSYN.
+void synthesis_grid(SynthesisState& sy, double fpump_first, double fpump_last);
+
+// Loads the record of store position p as the synthesis transforms it: NPTS, the cutoffs
+// (the record's own in auto mode; points ICUT1..ICUT2 in manual mode, a record shorter
+// than ICUT2 up to its end), YSTEP, XSTEP, and IWORK scaled by 1000/NAVERK (truncated,
+// single precision; a header without averages counts as one) unless INOSC is 1, weighted
+// by exp(i/NTAU) when NTAU is negative.
+void load_synthesis_record(SpectrumStore& st, const SynthesisState& sy, int p, int32_t NTAU);
+
+// Coadds one display spectrum SPEC(1..NSP), point j at fp - 30 + (j-1)*s MHz, onto
+// SYN(1..NSYN) over the band fp -+ SBW/2 by three-point Lagrange interpolation in double
+// precision. Grid points outside 1..NSYN, and those whose nearest spectrum point is the
+// first or the last, receive nothing.
+void coadd(SynthesisState& sy, float fp, const float* SPEC, int32_t NSP, double s);
+
+// One spectrum of the synthesis: load, silent transform with n = NZSYN, display spectrum
+// over 0..50000 kHz in mode SMODE (mode 3: every point again with PNOISE = 2*ANOFF**2),
+// coaddition at the single-precision pump frequency.
+void synthesise_position(SynthesisState& sy, SpectrumStore& st, FftState& fs, DisplaySpectrum& ds,
+                         int p, int32_t SMODE, int32_t NTAU, Console& con);
+
+// The whole synthesis: SYN(1..NSYN) = 0, two blank rows, then for every position its
+// number in a field of 5 (a running count; the console is polled after each) and its
+// contribution. False, with nothing changed, when NSYN is not within 1..MAXSYN.
+bool SYNTHS(SynthesisState& sy, SpectrumStore& st, FftState& fs, DisplaySpectrum& ds, int32_t SMODE,
+            int32_t NTAU, Console& con);
+
+}  // namespace torve
