@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/fmt.hpp"
 #include "app/read_campaign.hpp"
+#include "core/fmt.hpp"
 #include "screens/summary.hpp"
 
 namespace torve {

@@ -40,7 +40,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -50,6 +49,7 @@
 #include <vector>
 
 #include "display/png_writer.hpp"
+#include "support/contrast.hpp"
 #include "support/run_program.hpp"
 
 namespace fs = std::filesystem;
@@ -69,20 +69,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   std::string line;
   while (std::getline(ss, line)) out.push_back(line);
   return out;
-}
-
-// WCAG 2 contrast ratio of two 0xRRGGBB colours from their relative luminance.
-double contrast_ratio(uint32_t a, uint32_t b) {
-  auto luminance = [](uint32_t c) {
-    auto channel = [](uint32_t v) {
-      const double s = v / 255.0;
-      return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel((c >> 16) & 255) + 0.7152 * channel((c >> 8) & 255) +
-           0.0722 * channel(c & 255);
-  };
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 std::string rtrim(std::string s) {
@@ -238,7 +224,7 @@ TEST_P(ScreenCase, Runs) {
       ASSERT_GE(static_cast<int>(rows.size()), row) << snap << ".txt";
       const std::string re = rest();
       EXPECT_TRUE(std::regex_match(rows[row - 1], std::regex(re))) << rows[row - 1] << "\n" << re;
-    } else if (what == "pixels" || what == "contrast") {
+    } else if (what == "size" || what == "pixel" || what == "pixels" || what == "contrast") {
       std::string snap;
       ls >> snap;
       int w = 0, h = 0;
@@ -246,7 +232,20 @@ TEST_P(ScreenCase, Runs) {
       std::string perr;
       ASSERT_TRUE(torve::read_png_rgb((snaps / (snap + ".png")).string(), &w, &h, &rgb, &perr))
           << perr;
-      if (what == "pixels") {
+      if (what == "size") {
+        int ww, hh;
+        ls >> ww >> hh;
+        EXPECT_EQ(w, ww);
+        EXPECT_EQ(h, hh);
+      } else if (what == "pixel") {
+        int x, y;
+        std::string hex;
+        ls >> x >> y >> hex;
+        ASSERT_LT(x, w);
+        ASSERT_LT(y, h);
+        EXPECT_EQ(rgb[static_cast<size_t>(y) * w + x], std::stoul(hex, nullptr, 16))
+            << "pixel " << x << "," << y;
+      } else if (what == "pixels") {
         int x1, y1, x2, y2, lo, hi;
         std::string hex;
         ls >> x1 >> y1 >> x2 >> y2 >> hex >> lo >> hi;
@@ -277,31 +276,9 @@ TEST_P(ScreenCase, Runs) {
         EXPECT_GE(count.size(), 2u) << "no text in the cells";
         for (auto [c, n] : count) {
           if (c == back) continue;
-          EXPECT_GE(contrast_ratio(c, back), least)
+          EXPECT_GE(torve::testing::contrast_ratio(c, back), least)
               << std::hex << c << " on " << back << " (" << std::dec << n << " pixels)";
         }
-      }
-    } else if (what == "size" || what == "pixel") {
-      std::string snap;
-      ls >> snap;
-      int w = 0, h = 0;
-      std::vector<uint32_t> rgb;
-      std::string perr;
-      ASSERT_TRUE(torve::read_png_rgb((snaps / (snap + ".png")).string(), &w, &h, &rgb, &perr))
-          << perr;
-      if (what == "size") {
-        int ww, hh;
-        ls >> ww >> hh;
-        EXPECT_EQ(w, ww);
-        EXPECT_EQ(h, hh);
-      } else {
-        int x, y;
-        std::string hex;
-        ls >> x >> y >> hex;
-        ASSERT_LT(x, w);
-        ASSERT_LT(y, h);
-        EXPECT_EQ(rgb[static_cast<size_t>(y) * w + x], std::stoul(hex, nullptr, 16))
-            << "pixel " << x << "," << y;
       }
     } else if (what == "same" || what == "differ") {
       std::string a, b;
