@@ -169,8 +169,9 @@ void draw_title_screen(Display& d, ProgramState& ps) {
     d.WFONT("t'Arial'h18w9i");
     d.WMOVE(250, y);
     d.WGTEXT("default sized window of 800x540 pixels will be used");
-    // The console text below starts three rows under the text position.
-    const int bottom = y + kNoticeLine;
+    // The console text below starts three rows under the text position; it keeps at
+    // least a row's height of space under the notice.
+    const int bottom = y + kNoticeLine + d.CHRHGT();
     int row = 15;
     while (row + 3 < d.NROWS() && d.row_top(row + 3) < bottom) ++row;
     d.WTXPOS(row, 1);
