@@ -11,7 +11,8 @@
 //     flow SNAP TEXT            the rows of SNAP.txt read as one stream (console text
 //                               that passes the last column continues on the next row)
 //                               contain TEXT
-//     match SNAP R REGEX        row R of SNAP.txt matches the ECMAScript REGEX (whole row)
+//     like SNAP R PATTERN       row R of SNAP.txt is PATTERN, where each "#" stands for a
+//                               digit or a blank (trailing blanks ignored)
 //     size SNAP W H             SNAP.png is W x H pixels
 //     same SNAP1 SNAP2          the two pictures are identical
 //     differ SNAP1 SNAP2        the two pictures differ
@@ -40,10 +41,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -216,14 +217,20 @@ TEST_P(ScreenCase, Runs) {
       for (const auto& r : snap_rows(snap)) stream += r;
       EXPECT_NE(stream.find(text), std::string::npos) << text << "\n"
                                                       << slurp(snaps / (snap + ".txt"));
-    } else if (what == "match") {
+    } else if (what == "like") {
       std::string snap;
       int row;
       ls >> snap >> row;
       auto rows = snap_rows(snap);
       ASSERT_GE(static_cast<int>(rows.size()), row) << snap << ".txt";
-      const std::string re = rest();
-      EXPECT_TRUE(std::regex_match(rows[row - 1], std::regex(re))) << rows[row - 1] << "\n" << re;
+      const std::string got = rtrim(rows[row - 1]), pattern = rtrim(rest());
+      bool same = got.size() == pattern.size();
+      for (size_t i = 0; same && i < got.size(); ++i) {
+        same = pattern[i] == '#'
+                   ? (got[i] == ' ' || std::isdigit(static_cast<unsigned char>(got[i])))
+                   : got[i] == pattern[i];
+      }
+      EXPECT_TRUE(same) << got << "\n" << pattern;
     } else if (what == "size" || what == "pixel" || what == "pixels" || what == "contrast") {
       std::string snap;
       ls >> snap;
