@@ -334,9 +334,8 @@ std::shared_ptr<FaceData> load_cell_face(const FontRequest& req, int w, int h, s
         std::min(static_cast<double>(w) / widest, static_cast<double>(h) / f.height);
     em *= std::min(want, 0.99);
   }
-  *err = "no size of the typeface fits a text cell of " + std::to_string(w) + " x " +
-         std::to_string(h) + " pixels";
-  return nullptr;
+  // No size fits (cells of a pixel or two): the size the cell asks for, clipped.
+  return load_face(sized, err);
 }
 
 struct FaceCache {

@@ -42,7 +42,8 @@ class Font {
   // ASCII character fits a cell whole. A face that fits at the size open() gives for
   // h = cell_h, w = cell_w keeps that size (a monospaced face); any other face takes its
   // own proportions at the size at which its widest and tallest glyphs fit (the width
-  // and height of the request are not used).
+  // and height of the request are not used). Cells too small for any size of the face
+  // get the size open() gives, and glyphs are clipped to them.
   static std::unique_ptr<Font> open_for_cells(const FontRequest& req, int cell_w, int cell_h,
                                               std::string* err);
   ~Font();
