@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "state/program_state.hpp"
 #include "app/read_campaign.hpp"
+#include "core/fmt.hpp"
 #include "display/backends.hpp"
 #include "display/display.hpp"
+#include "state/program_state.hpp"
 #include "support/recording_console.hpp"
 #include "support/spectra.hpp"
 
@@ -517,6 +518,23 @@ TEST_F(FftScreenTest, MarkerAsLineAndMeanWithAMeasuredPeak) {
   std::snprintf(expect, sizeof expect, "%7.1f", xbar);
   EXPECT_EQ(v.grid[0].substr(0, 7), expect) << v.grid[0];
   EXPECT_EQ(v.grid[0].substr(7, 13), "kHz <-mean-> ") << v.grid[0];
+}
+
+TEST_F(FftScreenTest, WeightedMeanOfTwoPeaksOfHeightZeroSaysSo) {
+  load(kThree);
+  // Two measured peaks whose heights are both 0 (a blanked or empty stretch): the
+  // weighted mean has no weights and falls back to the plain mean, and row 2 says why.
+  ps_->peak.prev = {29000.0, 10029.0, 0.0f, false};
+  ps_->peak.last = {31000.0, 10031.0, 0.0f, false};
+  Visit v = look(1, "-");
+  EXPECT_EQ(v.grid[0].substr(0, 20), "30000.0kHz <-mean-> ") << v.grid[0];
+  EXPECT_EQ(v.grid[1], fmt::A("      plain mean: both peak heights are 0", 80));
+  // With heights the note is the usual one.
+  restart();
+  ps_->peak.prev = {29000.0, 10029.0, 4.0f, false};
+  ps_->peak.last = {31000.0, 10031.0, 1.0f, false};
+  v = look(1, "-");
+  EXPECT_EQ(v.grid[1], fmt::A("      intensity weighted", 80));
 }
 
 TEST_F(FftScreenTest, CutoffDialogAcceptsOnlyValuesBetweenZeroAndOne) {
