@@ -1,17 +1,22 @@
 #include "app/driver.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include "app/read_campaign.hpp"
 #include "core/fmt.hpp"
 #include "core/version.hpp"
-#include "app/read_campaign.hpp"
 #include "screens/summary.hpp"
 
 namespace torve {
 namespace {
 
 constexpr const char* kCredit = "TORVE for Linux";  // 15 characters
+constexpr int kTitleMargin = 10;  // pixels between the title texts and the window edges
+constexpr int kNoticeLine = 20;   // pixels from one line of the configuration notice to the next
 
 // Three copies one pixel apart give the shadowed title lettering.
 void shadowed(Display& d, int x, int y, std::string_view text) {
@@ -27,6 +32,32 @@ void hline(Display& d, int colour, int y) {
   d.WGRCOL(colour);
   d.WMOVE(0, y);
   d.WLINE(d.XMAX(), y);
+}
+
+// The last line of a screen after which the program ends: waits for ENTER.
+void end_on_enter(Display& d) {
+  d.WBKCOL(7);
+  d.WTXCOL(0);
+  d.write("\n        Press ENTER to end the program  ");
+  d.read_line();
+}
+
+// Splits text into lines that WGTEXT draws at most room pixels wide in the current font,
+// breaking after a "/" or a blank where one falls in the line.
+std::vector<std::string> wrapped(const Display& d, const std::string& text, int room) {
+  std::vector<std::string> lines;
+  std::string rest = text;
+  while (!rest.empty()) {
+    size_t n = rest.size();
+    while (n > 1 && d.gtext_width(std::string_view(rest).substr(0, n)) > room) --n;
+    if (n < rest.size()) {
+      const size_t brk = rest.find_last_of("/ ", n - 1);
+      if (brk != std::string::npos && brk > 0) n = brk + 1;
+    }
+    lines.push_back(rest.substr(0, n));
+    rest.erase(0, n);
+  }
+  return lines;
 }
 
 std::string trimmed(const std::string& s) {
@@ -51,11 +82,8 @@ bool read_directory(Display& d, ProgramState& ps) {
     d.WTXCOL(15);
     std::string msg = " ***** ERROR: Cannot list the directory " + ps.DIRNAM + ": " + err;
     d.write(" \n" + msg + "\n");
-    d.WBKCOL(7);
-    d.WTXCOL(0);
-    d.write("\n        Press ENTER to end the program  ");
     std::cerr << "torve: cannot list the directory " << ps.DIRNAM << ": " << err << "\n";
-    d.read_line();
+    end_on_enter(d);
     throw ProgramEnd{1};
   }
   if (n > 0) return true;
@@ -75,7 +103,7 @@ void report_config_error(Display& d, const ConfigResult& cfg) {
   d.WTXCOL(0);
   std::string msg;
   if (cfg.status == ConfigStatus::kIllegalCode) {
-    msg = " Extended font attribute from TORVE.CFG is" + fmt::I(cfg.bad_code, 5) +
+    msg = " Extended font attribute from " + cfg.path + " is" + fmt::I(cfg.bad_code, 5) +
           ", which is illegal (1-15 allowed)";
     d.write(" \n\n" + msg + "\n\n **** TRY AGAIN! *****\n\n\n");
   } else {
@@ -85,7 +113,7 @@ void report_config_error(Display& d, const ConfigResult& cfg) {
             where + cfg.problem + "\n\n **** TRY AGAIN! *****\n\n\n");
   }
   std::cerr << "torve:" << msg << "\n";
-  d.read_line();
+  end_on_enter(d);
 }
 
 void draw_title_screen(Display& d, ProgramState& ps) {
@@ -106,12 +134,16 @@ void draw_title_screen(Display& d, ProgramState& ps) {
   hline(d, 0, 152);
   hline(d, 7, 121);
   d.WFONT("t'Arial'h20w10");
+  // The credit line stands 169 pixels from the right edge, or further left when the
+  // typeface makes it wider, so that it ends as far from the edge as the version text
+  // starts from the left one.
+  const int credit_x = xmax - std::max(169, d.gtext_width(kCredit) + kTitleMargin);
   const int colours[2] = {0, 15};
   for (int i = 0; i < 2; ++i) {
     d.WGRCOL(colours[i]);
     d.WMOVE(11 - i, 127 - i);
     d.WGTEXT(std::string("version ") + kVersion);
-    d.WMOVE(xmax - 169 - i, 127 - i);
+    d.WMOVE(credit_x - i, 127 - i);
     d.WGTEXT(kCredit);
   }
 
@@ -126,12 +158,24 @@ void draw_title_screen(Display& d, ProgramState& ps) {
   if (ps.IFOUND == 0) {
     d.WGRCOL(12);
     d.WFONT("t'Arial'h18w9e");
-    d.WMOVE(100, 220);
-    d.WGTEXT("Configuration file " + ps.config_path + " was not found:");
+    // A long path continues on the next lines, which push the rest down.
+    const std::vector<std::string> lines = wrapped(
+        d, "Configuration file " + ps.config_path + " was not found:", xmax - kTitleMargin - 100);
+    int y = 220;
+    for (const std::string& line : lines) {
+      d.WMOVE(100, y);
+      d.WGTEXT(line);
+      y += kNoticeLine;
+    }
     d.WFONT("t'Arial'h18w9i");
-    d.WMOVE(250, 240);
+    d.WMOVE(250, y);
     d.WGTEXT("default sized window of 800x540 pixels will be used");
-    d.WTXPOS(15, 1);
+    // The console text below starts three rows under the text position; it keeps at
+    // least a row's height of space under the notice.
+    const int bottom = y + kNoticeLine + d.CHRHGT();
+    int row = 15;
+    while (row + 3 < d.NROWS() && d.row_top(row + 3) < bottom) ++row;
+    d.WTXPOS(row, 1);
   }
 
   ps.DIRNAM = d.GETDIR();

@@ -247,6 +247,15 @@ std::string unblanked(std::string_view field) {
   }
   return t;
 }
+// True when a typed number runs on past the end of its field (no blank at the boundary)
+// and the field ends before the number's decimal point or inside its exponent: the field
+// alone would give a number of another size, not just one with fewer decimals.
+bool cut_before_its_point(std::string_view line, size_t end, std::string_view field) {
+  if (field.empty() || end >= line.size()) return false;
+  if (field.back() == ' ' || line[end] == ' ') return false;
+  return field.find('.') == std::string_view::npos ||
+         field.find_first_of("EeDd") != std::string_view::npos;
+}
 }  // namespace
 
 bool read_int(std::string_view field, long long* out) {
@@ -275,7 +284,7 @@ bool read_int(std::string_view field, long long* out) {
   return true;
 }
 
-bool read_real(std::string_view field, int d, double* out) {
+bool read_real(std::string_view field, double* out) {
   const std::string t = unblanked(field);
   if (t.empty()) {
     *out = 0;
@@ -316,8 +325,8 @@ bool read_real(std::string_view field, int d, double* out) {
     *out = 0;  // "." or a lone sign read as zero
     return true;
   }
-  int scale = point ? -frac_digits : -d;
-  std::string lit = mant + "e" + std::to_string(ex + scale);
+  // The digits as typed: a number without a decimal point is a whole number.
+  std::string lit = mant + "e" + std::to_string(ex - frac_digits);
   *out = std::strtod(lit.c_str(), nullptr);
   if (neg) *out = -*out;
   return true;
@@ -333,12 +342,13 @@ bool read_int_fields(std::string_view line, int w, int count, std::vector<long l
   return true;
 }
 
-bool read_real_fields(std::string_view line, int w, int d, int count, std::vector<double>* out) {
+bool read_real_fields(std::string_view line, int w, int count, std::vector<double>* out) {
   out->assign(static_cast<size_t>(count), 0.0);
   for (int k = 0; k < count; ++k) {
     size_t start = static_cast<size_t>(k) * w;
     std::string_view f = start < line.size() ? line.substr(start, w) : std::string_view();
-    if (!read_real(f, d, &(*out)[k])) return false;
+    if (cut_before_its_point(line, start + f.size(), f)) return false;
+    if (!read_real(f, &(*out)[k])) return false;
   }
   return true;
 }
@@ -368,8 +378,7 @@ std::vector<std::string> free_items(std::string_view line) {
 bool read_free_reals(std::string_view line, std::vector<double>* out) {
   auto items = free_items(line);
   for (size_t k = 0; k < items.size() && k < out->size(); ++k) {
-    // A value without a decimal point is a whole number in a list read.
-    if (!read_real(items[k], 0, &(*out)[k])) return false;
+    if (!read_real(items[k], &(*out)[k])) return false;
   }
   return true;
 }

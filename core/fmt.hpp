@@ -26,13 +26,15 @@ long long nint(double v);
 // Reads an integer from a fixed field: blanks are ignored, an all-blank field is 0.
 // Returns false if the field holds anything but an optional sign and digits.
 bool read_int(std::string_view field, long long* out);
-// Reads a real from a fixed field with d implied decimals: without a decimal point the
-// digits are read as that many 10**-d units; an exponent (E or D) may follow.
-bool read_real(std::string_view field, int d, double* out);
+// Reads a real from a fixed field at face value: "5000" is 5000.0, "1" is 1.0, "0.3" is
+// 0.3; blanks are ignored, an all-blank field is 0, an exponent (E or D) may follow.
+bool read_real(std::string_view field, double* out);
 
-// A typed answer line read as consecutive fixed fields of width w.
+// A typed answer line read as consecutive fixed fields of width w. A real that runs on
+// past its field keeps only the decimals that fit; one cut before its decimal point (or
+// in its exponent) is unreadable, so a field never changes the size of a number.
 bool read_int_fields(std::string_view line, int w, int count, std::vector<long long>* out);
-bool read_real_fields(std::string_view line, int w, int d, int count, std::vector<double>* out);
+bool read_real_fields(std::string_view line, int w, int count, std::vector<double>* out);
 // Free-format list: values separated by blanks or commas; "/" ends the list.
 // Fewer values than wanted leave the rest of *out untouched (as a list read does).
 bool read_free_reals(std::string_view line, std::vector<double>* out);

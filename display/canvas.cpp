@@ -8,10 +8,25 @@
 
 namespace torve {
 
-const std::array<uint32_t, 16> kPalette = {
+// clang-format off
+const std::array<uint32_t, kPaletteSize> kPalette = {
+    // The standard colours.
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+    // Their text inks on the light grey: black, blue, dark green, dark cyan, red, dark
+    // magenta, dark brown, grey, dark grey, blue, green, dark cyan, dark red, dark magenta,
+    // olive, charcoal.
+    0x000000, 0x0000AA, 0x005400, 0x005858, 0xAA0000, 0x880088, 0x6B3500, 0xAAAAAA,
+    0x555555, 0x3030C8, 0x005C00, 0x005858, 0x9C0000, 0x880088, 0x505000, 0x404040,
 };
+// clang-format on
+
+int text_ink(int c) {
+  c &= 15;
+  // Colours that read well on the grey keep their own index.
+  const bool own = c == 0 || c == 1 || c == 4 || c == kLightGrey || c == 8;
+  return own ? c : 16 + c;
+}
 
 namespace {
 
@@ -113,7 +128,8 @@ void Canvas::put(int x, int y) {
 void Canvas::plot(int x, int y, int c) {
   if (x < cx1_ || x > cx2_ || y < cy1_ || y > cy2_) return;
   uint8_t& p = pixels_[static_cast<size_t>(y) * width_ + x];
-  p = mode_ == 4 ? static_cast<uint8_t>(p ^ (c & 15)) : static_cast<uint8_t>(c & 15);
+  p = mode_ == 4 ? static_cast<uint8_t>(p ^ (c & 15))
+                 : static_cast<uint8_t>(c & (kPaletteSize - 1));
 }
 
 void Canvas::fill_rect(int x1, int y1, int x2, int y2, int c) {

@@ -10,8 +10,21 @@
 
 namespace torve {
 
-// The standard 16-colour palette, 0xRRGGBB.
-extern const std::array<uint32_t, 16> kPalette;
+// The colours of the window, 0xRRGGBB: the standard 16-colour palette (indices 0..15),
+// then the text ink of each of them (index 16 + c).
+//
+// Text is drawn on the light grey background (colour 7) on most rows, where the light
+// colours of the standard palette are hardly readable (light red, cyan, light magenta,
+// light blue reach 1.1:1 to 2.2:1). Text that lands on grey is therefore drawn in the
+// ink of its colour: the same hue dark enough for a contrast of at least 3.5:1 on the
+// grey (WCAG relative luminance), or the colour itself where it already reaches 3:1 (0,
+// 1, 4, 8; and 7, grey on grey, stays invisible). Lines, traces and marks keep the
+// standard colours, and so does text on any other background.
+inline constexpr int kPaletteSize = 32;
+inline constexpr int kLightGrey = 7;
+extern const std::array<uint32_t, kPaletteSize> kPalette;
+// The palette index text of colour c (0..15) takes where it lands on colour 7.
+int text_ink(int c);
 
 class Canvas {
  public:
@@ -54,14 +67,16 @@ class Canvas {
   void flood_fill(int x, int y, int border);
 
   // Sets one absolute pixel in colour c under the current write mode, clipped to the
-  // viewport (used by text and glyph drawing).
+  // viewport (used by text and glyph drawing). Draw-over takes a text ink as well;
+  // exclusive-or uses the colour's standard index.
   void plot(int x, int y, int c);
   // Fills an absolute rectangle (inclusive) with colour c, draw-over, clipped to the area.
   void fill_rect(int x1, int y1, int x2, int y2, int c);
-  // Sets one absolute pixel to colour c, draw-over, clipped to the area only (text grid).
+  // Sets one absolute pixel to palette index c (a colour or a text ink), draw-over,
+  // clipped to the area only (text grid).
   void set_pixel(int x, int y, int c) {
     if (x >= 0 && y >= 0 && x < width_ && y < height_)
-      pixels_[static_cast<size_t>(y) * width_ + x] = static_cast<uint8_t>(c & 15);
+      pixels_[static_cast<size_t>(y) * width_ + x] = static_cast<uint8_t>(c & (kPaletteSize - 1));
   }
   // The clipping rectangle in absolute pixels (viewport within the area, inclusive);
   // empty when x1 > x2 or y1 > y2.

@@ -17,6 +17,13 @@ class Console {
   // Reads one typed line with echo and Backspace editing until ENTER; the line end is
   // echoed. The returned text holds no line end.
   virtual std::string read_line() = 0;
+  // Reads a typed answer like read_line, but ESC gives it up: returns false (and an empty
+  // *line) when ESC was pressed, true when the answer ended with ENTER. A console without
+  // an ESC key only ever returns true.
+  virtual bool read_answer(std::string* line) {
+    *line = read_line();
+    return true;
+  }
   // Text and background colours (palette indices); each returns the previous one.
   virtual int text_colour(int index) = 0;
   virtual int back_colour(int index) = 0;

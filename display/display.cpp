@@ -66,17 +66,18 @@ Display::~Display() {
 
 void Display::open_text_font(const WindowConfig& config) {
   FontRequest req;
-  req.height = height_ / kNRows;
-  req.width = width_ / kNCols;
-  // Without a configuration file the service's own text face is used.
+  // Without a configuration file the service's own text face is used, as it is.
+  if (config.font_requested) apply_font_attributes(config.attributes, &req);
   std::vector<std::string> faces;
   if (config.font_requested && !config.typeface.empty()) faces.push_back(config.typeface);
   faces.push_back("Courier New");
   faces.push_back("monospace");
+  // Cells are this size or one pixel larger.
+  const int cell_w = width_ / kNCols, cell_h = height_ / kNRows;
   for (const std::string& face : faces) {
     req.typeface = face;
     std::string err;
-    text_font_ = Font::open(req, &err);
+    text_font_ = Font::open_for_cells(req, cell_w, cell_h, &err);
     if (text_font_) return;
   }
 }
@@ -99,7 +100,8 @@ void Display::draw_cell(int row, int col, char ch) {
   // graphics viewport nor exclusive-ored, whatever the graphics state is.
   Canvas& cell = *cell_scratch_;
   cell.clear_all(back_colour_);
-  if (ch != ' ' && text_font_) text_font_->draw_cell(cell, 0, 0, w, h, ch, text_colour_);
+  const int ink = back_colour_ == kLightGrey ? text_ink(text_colour_) : text_colour_;
+  if (ch != ' ' && text_font_) text_font_->draw_cell(cell, 0, 0, w, h, ch, ink);
   for (int y = 0; y < h; ++y) std::memcpy(canvas_.row_data(y1 + y) + x1, cell.row_data(y), w);
   grid_[row - 1][col - 1] = ch;
 }
@@ -232,7 +234,13 @@ int Display::WFONT(std::string_view description) {
 void Display::WGTEXT(std::string_view text) {
   const Font* font = graphics_font_ ? graphics_font_.get() : text_font_.get();
   if (!font) return;
-  font->draw(canvas_, canvas_.pos_x(), canvas_.pos_y(), text, canvas_.current_graphics_colour());
+  const int c = canvas_.current_graphics_colour();
+  font->draw(canvas_, canvas_.pos_x(), canvas_.pos_y(), text, c, text_ink(c));
+}
+
+int Display::gtext_width(std::string_view text) const {
+  const Font* font = graphics_font_ ? graphics_font_.get() : text_font_.get();
+  return font ? font->text_width(text) : 0;
 }
 
 void Display::WEXITMODE(int /*mode: the window always closes without asking*/) {}
@@ -302,9 +310,18 @@ void Display::write(std::string_view text) {
 }
 
 std::string Display::read_line() {
+  std::string line;
+  read_typed(false, &line);
+  return line;
+}
+
+bool Display::read_answer(std::string* line) { return read_typed(true, line); }
+
+bool Display::read_typed(bool esc_gives_up, std::string* out) {
   const bool was_on = cursor_on_;
   cursor_on_ = true;
   std::string line;
+  bool entered = true;
   for (;;) {
     const int b = GETCH();
     if (is_extended_prefix(b)) {
@@ -312,6 +329,11 @@ std::string Display::read_line() {
       continue;
     }
     if (b == kKeyEnter) break;
+    if (b == kKeyEsc && esc_gives_up) {
+      entered = false;
+      line.clear();
+      break;
+    }
     if (b == kKeyBackspace) {
       if (line.empty()) continue;
       line.pop_back();
@@ -331,7 +353,8 @@ std::string Display::read_line() {
   }
   cursor_on_ = was_on;
   newline();
-  return line;
+  *out = std::move(line);
+  return entered;
 }
 
 // ---- inspection ------------------------------------------------------------------------

@@ -91,6 +91,8 @@ class Display : public Console {
   void WFONTINIT();
   int WFONT(std::string_view description);  // negative on failure, previous font kept
   void WGTEXT(std::string_view text);
+  // Width in pixels WGTEXT gives the text in the current font.
+  int gtext_width(std::string_view text) const;
   void WEXITMODE(int mode);
   void WBEEP(int hz, int ms);
   std::string GETDIR() const;
@@ -104,6 +106,7 @@ class Display : public Console {
   // Console stream.
   void write(std::string_view text) override;
   std::string read_line() override;
+  bool read_answer(std::string* line) override;
   int text_colour(int index) override { return WTXCOL(index); }
   int back_colour(int index) override { return WBKCOL(index); }
   void text_pos(int row, int col) override { WTXPOS(row, col); }
@@ -118,6 +121,7 @@ class Display : public Console {
   // The text grid: NROWS lines of NCOLS characters, no line ends.
   const std::vector<std::string>& grid() const { return grid_; }
   std::string grid_text() const;  // the rows joined with '\n', one per line
+  const Font* text_font() const { return text_font_.get(); }
   int text_row() const { return row_; }
   int text_col() const { return col_; }
   int beeps() const { return beeps_; }
@@ -127,6 +131,9 @@ class Display : public Console {
   bool set_key_log(const std::string& path);
 
  private:
+  // The typed-line editor: false when ESC ended it (only if esc_gives_up; otherwise ESC
+  // is ignored like the other keys that do not edit).
+  bool read_typed(bool esc_gives_up, std::string* line);
   void put_char(char ch);
   void newline();
   void scroll_up();

@@ -138,7 +138,7 @@ void SdlBackend::paint(const Display& display) {
   for (int y = 0; y < h; ++y) {
     const uint8_t* src = px.data() + static_cast<size_t>(y) * c.width();
     uint32_t* dst = rgb_.data() + static_cast<size_t>(y) * width_;
-    for (int x = 0; x < w; ++x) dst[x] = 0xFF000000u | kPalette[src[x] & 15];
+    for (int x = 0; x < w; ++x) dst[x] = 0xFF000000u | kPalette[src[x] & (kPaletteSize - 1)];
   }
   show();
 }

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,8 @@ struct FaceData {
   }
 };
 
+bool wants_bold(const FontRequest& req) { return req.bold || req.weight >= 600; }
+
 std::shared_ptr<Library> shared_library(std::string* err) {
   static std::weak_ptr<Library> cached;
   if (auto lib = cached.lock()) return lib;
@@ -146,7 +149,9 @@ bool match_font(const FontRequest& req, std::string* file, int* index, std::stri
   }
   const std::string family = req.typeface.empty() ? "sans-serif" : req.typeface;
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pat, FC_WEIGHT, req.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  const int weight = req.weight > 0 ? FcWeightFromOpenType(req.weight)
+                                    : (req.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pat, FC_WEIGHT, weight);
   FcPatternAddInteger(pat, FC_SLANT, req.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, pat, FcMatchPattern);
@@ -172,7 +177,9 @@ bool match_font(const FontRequest& req, std::string* file, int* index, std::stri
   return ok;
 }
 
-std::shared_ptr<FaceData> load_face(const FontRequest& req, std::string* err) {
+// Opens the face fontconfig offers for the request, with bold and slant made from the
+// regular outlines where the face has no such style (its size is set afterwards).
+std::shared_ptr<FaceData> open_face(const FontRequest& req, std::string* err) {
   std::string file;
   int index = 0;
   if (!match_font(req, &file, &index, err)) return nullptr;
@@ -189,8 +196,40 @@ std::shared_ptr<FaceData> load_face(const FontRequest& req, std::string* err) {
     *err = "font file " + file + " is not scalable";
     return nullptr;
   }
-  // Cell height: the Windows ascent and descent when the font has them, so a font of
-  // height h fills a cell of h pixels with its ascenders and descenders.
+  // Faces without a bold or italic style get them synthesised: outlines thickened, or
+  // slanted by a shear of 0.2.
+  data->synth_bold = wants_bold(req) && !(face->style_flags & FT_STYLE_FLAG_BOLD);
+  if (req.italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC)) {
+    FT_Matrix shear{0x10000, 0x3333, 0, 0x10000};
+    FT_Set_Transform(face, &shear, nullptr);
+  }
+  return data;
+}
+
+// Sets the pixel size of the em square (em_x by em_y) and the cell the text occupies:
+// height pixels, the baseline ascent pixels below its top. Glyphs are rendered anew.
+bool size_face(FaceData& data, double em_x, double em_y, int height, int ascent) {
+  FT_Face face = data.face;
+  FT_Size_RequestRec size{};
+  size.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
+  size.width = std::max<FT_Long>(1, std::lround(em_x * 64));
+  size.height = std::max<FT_Long>(1, std::lround(em_y * 64));
+  if (FT_Request_Size(face, &size) != 0) return false;
+  const double upem = face->units_per_EM;
+  data.height = height;
+  data.ascent = ascent;
+  data.underline_pos =
+      std::max(1, static_cast<int>(std::lround(-face->underline_position * em_y / upem)));
+  data.underline_thickness =
+      std::max(1, static_cast<int>(std::lround(face->underline_thickness * em_y / upem)));
+  data.bold_strength = std::max<FT_Pos>(32, std::lround(em_y * 64 / 24));
+  data.glyphs = {};
+  return true;
+}
+
+// The Windows ascent and descent when the font has them (font units), so that a font of
+// height h fills a cell of h pixels with its ascenders and descenders.
+std::pair<double, double> cell_extent(FT_Face face) {
   double asc = face->ascender, desc = -face->descender;
   if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
       os2 && os2->usWinAscent + os2->usWinDescent > 0) {
@@ -201,43 +240,111 @@ std::shared_ptr<FaceData> load_face(const FontRequest& req, std::string* err) {
     asc = face->units_per_EM * 0.8;
     desc = face->units_per_EM * 0.2;
   }
+  return {asc, desc};
+}
+
+// The size a request asks for: a character cell h pixels high whose average character
+// (see average_width) is w pixels wide.
+std::shared_ptr<FaceData> load_face(const FontRequest& req, std::string* err) {
+  std::shared_ptr<FaceData> data = open_face(req, err);
+  if (!data) return nullptr;
+  FT_Face face = data->face;
+  const auto [asc, desc] = cell_extent(face);
   const double upem = face->units_per_EM;
   const int height = req.height > 0 ? req.height : kDefaultHeight;
   const double em_y = height * upem / (asc + desc);
   const double em_x = req.width > 0 ? req.width * upem / average_width(face) : em_y;
-  FT_Size_RequestRec size{};
-  size.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
-  size.width = std::max<FT_Long>(1, std::lround(em_x * 64));
-  size.height = std::max<FT_Long>(1, std::lround(em_y * 64));
-  if (FT_Request_Size(face, &size) != 0) {
-    *err = "cannot size font " + file;
+  if (!size_face(*data, em_x, em_y, height,
+                 static_cast<int>(std::lround(height * asc / (asc + desc))))) {
+    *err = "cannot size the font";
     return nullptr;
-  }
-  data->height = height;
-  data->ascent = static_cast<int>(std::lround(height * asc / (asc + desc)));
-  data->underline_pos =
-      std::max(1, static_cast<int>(std::lround(-face->underline_position * em_y / upem)));
-  data->underline_thickness =
-      std::max(1, static_cast<int>(std::lround(face->underline_thickness * em_y / upem)));
-  // Faces without a bold or italic style get them synthesised: outlines thickened, or
-  // slanted by a shear of 0.2.
-  data->synth_bold = req.bold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
-  data->bold_strength = std::max<FT_Pos>(32, std::lround(em_y * 64 / 24));
-  if (req.italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC)) {
-    FT_Matrix shear{0x10000, 0x3333, 0, 0x10000};
-    FT_Set_Transform(face, &shear, nullptr);
   }
   return data;
 }
 
-// Faces already opened, most recent last: screens switch fonts on every redraw.
+// Where draw_cell puts a glyph in a cell of w x h pixels: the pen x and the baseline y
+// relative to the cell's top left corner. The glyph is centred on its advance and the
+// face's cell centred in the text cell; a glyph whose ink would then stick out on one
+// side while it is narrow enough for the cell is moved inside.
+struct CellPlace {
+  int pen = 0, baseline = 0;
+};
+CellPlace cell_place(const FaceData& f, const Glyph& g, int w, int h) {
+  CellPlace p;
+  p.pen = (w - g.advance) / 2;
+  p.baseline = (h - f.height) / 2 + f.ascent;
+  if (g.width > 0 && g.width <= w) {
+    const int x1 = p.pen + g.left, x2 = x1 + g.width - 1;
+    if (x1 < 0) p.pen -= x1;
+    if (x2 > w - 1) p.pen -= x2 - (w - 1);
+  }
+  return p;
+}
+
+constexpr unsigned char kFirstPrintable = 33, kLastPrintable = 126;
+
+// True when every printable character's ink lies inside cells of w x h pixels and one
+// pixel larger (the text grid has cells of both sizes).
+bool fits_cells(FaceData& f, int w, int h) {
+  for (unsigned char ch = kFirstPrintable; ch <= kLastPrintable; ++ch) {
+    const Glyph& g = f.glyph(ch);
+    if (g.width == 0) continue;
+    for (int grow = 0; grow <= 1; ++grow) {
+      const CellPlace p = cell_place(f, g, w + grow, h + grow);
+      const int x1 = p.pen + g.left, y1 = p.baseline - g.top;
+      if (x1 < 0 || x1 + g.width > w + grow || y1 < 0 || y1 + g.rows > h + grow) return false;
+    }
+  }
+  return true;
+}
+
+// The text face of the grid. The size the cell asks for (as load_face) is kept when every
+// printable character fits in it, so a monospaced face looks as it always did. Otherwise
+// (a proportional face, whose widest glyphs are far wider than its average character, or
+// a slanted or bold style) the face keeps its own proportions at the one size at which its
+// widest and its tallest glyphs fit; the ink of all characters together is centred
+// vertically and narrower glyphs are centred in their cells.
+std::shared_ptr<FaceData> load_cell_face(const FontRequest& req, int w, int h, std::string* err) {
+  FontRequest sized = req;
+  sized.width = w;
+  sized.height = h;
+  std::shared_ptr<FaceData> data = load_face(sized, err);
+  if (!data || fits_cells(*data, w, h)) return data;
+  FaceData& f = *data;
+  const auto [asc, desc] = cell_extent(f.face);
+  double em = h * static_cast<double>(f.face->units_per_EM) / (asc + desc);
+  constexpr int kTries = 80;
+  for (int t = 0; t < kTries; ++t) {
+    if (!size_face(f, em, em, h, h)) break;
+    int widest = 0, top = 0, below = 0;
+    for (unsigned char ch = kFirstPrintable; ch <= kLastPrintable; ++ch) {
+      const Glyph& g = f.glyph(ch);
+      if (g.width == 0) continue;
+      widest = std::max(widest, g.width);
+      top = std::max(top, g.top);
+      below = std::max(below, g.rows - g.top);
+    }
+    if (widest == 0) break;
+    f.height = top + below;
+    f.ascent = top;
+    if (widest <= w && f.height <= h && fits_cells(f, w, h)) return data;
+    // Outlines scale with the size, their rendering to within a pixel: step to the size
+    // the measured glyphs ask for, and at least 1 % down.
+    const double want =
+        std::min(static_cast<double>(w) / widest, static_cast<double>(h) / f.height);
+    em *= std::min(want, 0.99);
+  }
+  // No size fits (cells of a pixel or two): the size the cell asks for, clipped.
+  return load_face(sized, err);
+}
+
 struct FaceCache {
   std::deque<std::pair<std::string, std::shared_ptr<FaceData>>> entries;
 };
 
 std::string cache_key(const FontRequest& r) {
-  return r.typeface + '\n' + std::to_string(r.height) + ' ' + std::to_string(r.width) +
-         (r.bold ? " e" : "") + (r.italic ? " i" : "");
+  return r.typeface + '\n' + std::to_string(r.height) + ' ' + std::to_string(r.width) + ' ' +
+         std::to_string(r.weight) + (r.bold ? " e" : "") + (r.italic ? " i" : "");
 }
 
 }  // namespace
@@ -278,6 +385,16 @@ bool parse_font_description(std::string_view d, FontRequest* out) {
   return true;
 }
 
+void apply_font_attributes(uint32_t FNTATT, FontRequest* req) {
+  const uint32_t weight_field = (FNTATT >> 8) & 0xF;
+  if (weight_field > 0) {
+    req->weight = static_cast<int>(std::min<uint32_t>(weight_field, 9) * 100);
+  } else if (FNTATT & 0x4) {
+    req->weight = 700;
+  }
+  if (FNTATT & 0x2) req->italic = true;
+}
+
 struct Font::Impl {
   std::shared_ptr<FaceData> face;
   bool underline = false;
@@ -287,11 +404,13 @@ struct Font::Impl {
 Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Font::~Font() = default;
 
-std::unique_ptr<Font> Font::open(const FontRequest& req, std::string* err) {
+namespace {
+
+// Faces already opened, most recent last: screens switch fonts on every redraw, and every
+// window (every test) opens its text face anew.
+std::shared_ptr<FaceData> cached_face(const std::string& key,
+                                      const std::function<std::shared_ptr<FaceData>()>& load) {
   static FaceCache cache;
-  std::string local_err;
-  std::string* e = err ? err : &local_err;
-  const std::string key = cache_key(req);
   std::shared_ptr<FaceData> face;
   for (auto it = cache.entries.begin(); it != cache.entries.end(); ++it) {
     if (it->first == key) {
@@ -300,10 +419,39 @@ std::unique_ptr<Font> Font::open(const FontRequest& req, std::string* err) {
       break;
     }
   }
-  if (!face) face = load_face(req, e);
+  if (!face) face = load();
   if (!face) return nullptr;
   cache.entries.emplace_back(key, face);
   if (cache.entries.size() > kCachedFaces) cache.entries.pop_front();
+  return face;
+}
+
+}  // namespace
+
+std::unique_ptr<Font> Font::open(const FontRequest& req, std::string* err) {
+  std::string local_err;
+  std::string* e = err ? err : &local_err;
+  std::shared_ptr<FaceData> face = cached_face(cache_key(req), [&] { return load_face(req, e); });
+  if (!face) return nullptr;
+  auto impl = std::make_unique<Impl>();
+  impl->face = std::move(face);
+  impl->underline = req.underline;
+  return std::unique_ptr<Font>(new Font(std::move(impl)));
+}
+
+std::unique_ptr<Font> Font::open_for_cells(const FontRequest& req, int cell_w, int cell_h,
+                                           std::string* err) {
+  std::string local_err;
+  std::string* e = err ? err : &local_err;
+  if (cell_w < 1 || cell_h < 1) {
+    *e = "a text cell needs at least one pixel";
+    return nullptr;
+  }
+  const std::string key =
+      cache_key(req) + " cell " + std::to_string(cell_w) + 'x' + std::to_string(cell_h);
+  std::shared_ptr<FaceData> face =
+      cached_face(key, [&] { return load_cell_face(req, cell_w, cell_h, e); });
+  if (!face) return nullptr;
   auto impl = std::make_unique<Impl>();
   impl->face = std::move(face);
   impl->underline = req.underline;
@@ -319,7 +467,7 @@ int Font::text_width(std::string_view text) const {
   return w;
 }
 
-int Font::draw(Canvas& canvas, int x, int y, std::string_view text, int c) const {
+int Font::draw(Canvas& canvas, int x, int y, std::string_view text, int c, int on_grey) const {
   FaceData& f = *impl_->face;
   const int baseline = y + f.ascent;
   const bool xor_mode = canvas.current_write_mode() == 4;
@@ -328,10 +476,15 @@ int Font::draw(Canvas& canvas, int x, int y, std::string_view text, int c) const
   // Draw-over plots straight away; exclusive-or collects the pixels first, so where
   // neighbouring glyphs overlap a pixel is still changed only once.
   auto set = [&](int sx, int sy) {
-    if (xor_mode)
+    if (xor_mode) {
       px.emplace_back(sx, sy);
-    else
+    } else if (on_grey >= 0 && sx >= canvas.clip_x1() && sx <= canvas.clip_x2() &&
+               sy >= canvas.clip_y1() && sy <= canvas.clip_y2() &&
+               canvas.at(sx, sy) == kLightGrey) {
+      canvas.plot(sx, sy, on_grey);
+    } else {
       canvas.plot(sx, sy, c);
+    }
   };
   int pen = x;
   for (char ch : text) {
@@ -356,10 +509,9 @@ int Font::draw(Canvas& canvas, int x, int y, std::string_view text, int c) const
 void Font::draw_cell(Canvas& canvas, int x, int y, int w, int h, char ch, int c) const {
   FaceData& f = *impl_->face;
   const Glyph& g = f.glyph(static_cast<unsigned char>(ch));
-  // Centred on its advance; the font's cell centred in the text cell, so ascenders and
-  // descenders fall inside it.
-  const int ox = x + (w - g.advance) / 2;
-  const int baseline = y + (h - f.height) / 2 + f.ascent;
+  const CellPlace p = cell_place(f, g, w, h);
+  const int ox = x + p.pen;
+  const int baseline = y + p.baseline;
   auto set = [&](int sx, int sy) {
     if (sx >= x && sx < x + w && sy >= y && sy < y + h) canvas.set_pixel(sx, sy, c);
   };

@@ -21,7 +21,7 @@ bool write_png(const std::string& path, const Canvas& canvas, std::string* err) 
   std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
   const std::vector<uint8_t>& px = canvas.pixels();
   for (size_t i = 0; i < px.size(); ++i) {
-    const uint32_t c = kPalette[px[i] & 15];
+    const uint32_t c = kPalette[px[i] & (kPaletteSize - 1)];
     rgb[3 * i] = static_cast<uint8_t>(c >> 16);
     rgb[3 * i + 1] = static_cast<uint8_t>(c >> 8);
     rgb[3 * i + 2] = static_cast<uint8_t>(c);

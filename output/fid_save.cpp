@@ -33,8 +33,10 @@ std::string trimmed(const std::string& s) {
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
-std::string read_answer(Display& d) {
-  std::string line = d.read_line();
+// A typed answer, cut to its field; ESC gives it up, which counts as an empty answer.
+std::string typed_answer(Display& d) {
+  std::string line;
+  d.read_answer(&line);
   if (line.size() > kAnswerWidth) line.resize(kAnswerWidth);
   return line;
 }
@@ -68,7 +70,7 @@ std::string edit_prompt(Display& d, std::string_view label, const std::string& c
   d.write(" \n " + std::string(label) + current +
           "\n ------- press ENTER to accept or type in new " + std::string(what) + ":\n" +
           fmt::X(12));
-  return read_answer(d);
+  return typed_answer(d);
 }
 
 }  // namespace
@@ -124,7 +126,7 @@ bool WRIFID(Display& d, SpectrumStore& st, const std::string& dir, const FidSour
     d.WTXCOL(0);
     d.write(" \n     already exists.  OVERWRITE (Y/N)?  ");
     d.WBEEP(2000, 250);
-    const std::string answer = d.read_line();
+    const std::string answer = typed_answer(d);
     const char c = answer.empty() ? ' ' : answer[0];
     if (c == 'Y' || c == 'y') {
       must_be_new = false;
@@ -135,7 +137,7 @@ bool WRIFID(Display& d, SpectrumStore& st, const std::string& dir, const FidSour
       return false;
     }
     d.write("     New file name (or ENTER to exit):  ");
-    const std::string name = trimmed(read_answer(d));
+    const std::string name = trimmed(typed_answer(d));
     if (name.empty()) {
       d.WCURSOR(0);
       return false;

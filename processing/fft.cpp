@@ -72,14 +72,17 @@ void message_c(Console& con, int64_t needed) {
   con.write(t);
 }
 
-// Asks for n until 2**n * nfill is at least nfill and fits the arrays.
-int ask_n(Console& con, int32_t nfill) {
+// Asks for n until 2**n * nfill is at least nfill and fits the arrays. An empty answer
+// or ESC keeps n_keep, the n of the last transform (lowered until the record fits).
+int ask_n(Console& con, int32_t nfill, int32_t n_keep) {
   for (;;) {
     question_b(con);
-    std::string line = con.read_line();
+    std::string line;
+    const bool entered = con.read_answer(&line);
     // LLONG_MIN cannot be typed (the reader rejects it), so it marks "no value given".
     std::vector<long long> v{LLONG_MIN};
-    if (!fmt::read_free_ints(line, &v) || v[0] == LLONG_MIN) continue;
+    if (entered && !fmt::read_free_ints(line, &v)) continue;
+    if (v[0] == LLONG_MIN) return std::clamp<int32_t>(n_keep, 0, largest_n(nfill));
     const long long n = v[0];
     if (n < 0 || n >= 32) continue;  // 2**n * Npts would fall below Npts
     const int64_t needed = filled_length(n, nfill);
@@ -157,7 +160,7 @@ void transform(FftState& fs, std::span<const int32_t> IWORK, int32_t NPTS, int32
   } else {
     report_a(con, n_entry, count, nfill);
     if (count == 0) report_no_points(con);
-    n = fs.NFCALL == 1 ? std::min(4, n_max) : ask_n(con, nfill);
+    n = fs.NFCALL == 1 ? std::min(4, n_max) : ask_n(con, nfill, n_entry);
   }
   fs.NFFT = n;
 

@@ -202,12 +202,13 @@ PeakMean mean_of_last_two(const PeakState& ps, bool weighted) {
   return m;
 }
 
-bool read_qcut_answer(std::string_view line, float* q) {
-  double v = 0;
-  if (!fmt::read_real(line.substr(0, std::min<size_t>(line.size(), 7)), 4, &v)) return false;
-  if (!(v > 0.0 && v < 1.0)) return false;
-  *q = static_cast<float>(v);
-  return true;
+CutoffAnswer read_qcut_answer(std::string_view line, float* q) {
+  if (line.find_first_not_of(' ') == std::string_view::npos) return CutoffAnswer::kKeep;
+  std::vector<double> v;
+  if (!fmt::read_real_fields(line, 7, 1, &v)) return CutoffAnswer::kAskAgain;
+  if (!(v[0] > 0.0 && v[0] < 1.0)) return CutoffAnswer::kAskAgain;
+  *q = static_cast<float>(v[0]);
+  return CutoffAnswer::kAccepted;
 }
 
 PeakConstruction peak_construction(const PeakResult& r, double dx, double dy, double YTOP) {

@@ -11,7 +11,7 @@
 //   key 9 / (   float x = set_line_from_marker(ps, XMARK, FPUMP); marker_row1(x, FPUMP),
 //               pump_field(FPUMP).
 //   key = / -   PeakMean m = mean_of_last_two(ps, weighted); mean_row1(m).
-//   key 0 / )   parse each typed answer with read_qcut_answer(line, &ps.QCUT).
+//   key 0 / )   each typed answer through read_qcut_answer(line, &ps.QCUT).
 #pragma once
 
 #include <array>
@@ -87,15 +87,18 @@ struct PeakMean {
   double fbar = 0;   // mean absolute frequency plus 30, MHz
   double split = 0;  // |x_prev - x_last| / 1000, MHz (unweighted in both cases)
   bool weighted = false;
-  // Weighted mean asked for with both heights 0 (nothing measured yet): the plain mean.
+  // Weighted mean asked for with both heights 0 (as before any measurement, or two peaks
+  // of height 0): the plain mean.
   bool weights_zero = false;
   bool uses_unusable = false;  // one of the two slots holds an edge-exit or flat result
 };
 PeakMean mean_of_last_two(const PeakState& ps, bool weighted);
 
-// Reads an answer of the height-cutoff dialog: a field of 7 with 4 implied decimals;
-// accepts values strictly between 0 and 1. False: ask again (q unchanged).
-bool read_qcut_answer(std::string_view line, float* q);
+// Reads an answer of the height-cutoff dialog: a field of 7, the number at face value
+// ("0.3"; a typed 1 is 1.0). Accepts values strictly between 0 and 1; an empty answer
+// keeps the cutoff; anything else asks again. q changes only when accepted.
+enum class CutoffAnswer { kAccepted, kKeep, kAskAgain };
+CutoffAnswer read_qcut_answer(std::string_view line, float* q);
 
 // The construction drawn after a measurement, in window coordinates (kHz, display units).
 // dx, dy: the half-axes of the ellipses; YTOP: the top of the plot.

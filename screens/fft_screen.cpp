@@ -131,15 +131,18 @@ void FftScreen::full_redraw() {
   if (!v_.keep_scale) {
     const FftState& fs = ps_.fft;
     float vmax = 1e-20f;
+    bool any = false;
     for (int i = 1; i <= fs.NSP; ++i) {
       const double x = (i - 1) * fs.DFFT;
       if (x < v_.XLEFT) continue;
       if (x > v_.XRIGHT) break;
       vmax = std::max(vmax, ps_.spec.SPEC[static_cast<size_t>(i)]);
+      any = true;
     }
     v_.VMAX = vmax;
     v_.VMIN = 0;
     v_.VAUTO = vmax;
+    scale_without_points_ = !any;
   }
   v_.keep_scale = false;
   set_vertical();
@@ -383,6 +386,8 @@ bool FftScreen::key(int k) {
     default:
       break;  // other keys are ignored
   }
+  // A moved window keeps the vertical scale, unless there was none to keep.
+  if (then == Then::kWindow && scale_without_points_) then = Then::kFull;
   switch (then) {
     case Then::kFull:
       full_redraw();
@@ -458,9 +463,11 @@ FftScreen::Then FftScreen::narrow(bool coarse) {
 }
 
 FftScreen::Then FftScreen::shift(double w) {
+  // The shift is reduced so that the edge stops at 0 or at the Nyquist frequency; a
+  // window already past the Nyquist frequency is thereby brought back onto the data.
   if (w < 0 && v_.XLEFT + w < 0) w = -std::max(0.0, v_.XLEFT);
   const double room = static_cast<double>(FNYQ_) - v_.XRIGHT;
-  if (w > 0 && w > room) w = std::max(0.0, room);
+  if (w > 0 && w > room) w = room;
   v_.XLEFT += w;
   v_.XRIGHT += w;
   v_.XMARK += w;
@@ -506,11 +513,12 @@ FftScreen::Then FftScreen::frequency_dialog() {
              "Enter:\n\n" + fmt::X(5) + "+ve value = New centre frequency for display\n" +
              fmt::X(5) + "-ve value = Width of display window (will be centred on the marker)\n" +
              fmt::X(5) + "    ENTER = exit with no change\n\n" + fmt::X(5) + "    ..... ");
-    std::string line = d_.read_line();
+    std::string line;
+    if (!d_.read_answer(&line)) break;  // ESC: no change, as an empty answer
     if (line.size() > 80) line.resize(80);
     if (line.empty()) break;
     std::vector<double> vals;
-    if (!fmt::read_real_fields(line, 20, 10, 1, &vals) || vals.empty()) continue;
+    if (!fmt::read_real_fields(line, 20, 1, &vals)) continue;
     const double V = vals[0];
     if (V == 0) break;
     if (V > 0) {
@@ -663,8 +671,9 @@ FftScreen::Then FftScreen::cutoff_dialog() {
   for (;;) {
     d_.write("   \n Current height range for bisection:" + fmt::F(ps_.peak.QCUT, 6, 2) + "\n" +
              fmt::X(25) + " New range:   ");
-    const std::string line = d_.read_line();
-    if (read_qcut_answer(line, &ps_.peak.QCUT)) break;
+    std::string line;
+    if (!d_.read_answer(&line)) break;  // ESC keeps the cutoff
+    if (read_qcut_answer(line, &ps_.peak.QCUT) != CutoffAnswer::kAskAgain) break;
   }
   clear_text();
   return Then::kWindow;
@@ -680,7 +689,7 @@ FftScreen::Then FftScreen::mean(bool weighted) {
   blank_row2();
   if (weighted) {
     d_.WTXPOS(2, c0_ + 1);
-    d_.WTXOUT(m.weights_zero ? "      plain mean: no peak heights measured yet"
+    d_.WTXOUT(m.weights_zero ? "      plain mean: both peak heights are 0"
                              : std::string(kWeightedNote));
   }
   if (m.uses_unusable) {

@@ -83,6 +83,9 @@ class FftScreen {
   int c0_ = 0;
   double FPUMP_ = 0;
   float FNYQ_ = 0;
+  // The last scale was computed over a window without a spectrum point (VMAX 1e-20): a
+  // window that moves onto the spectrum gets a scale of its own instead of keeping it.
+  bool scale_without_points_ = false;
   float YTOP_ = 0, YBOT_ = 0, YUNIT_ = 0, YWBOT_ = 0;
   std::string row2_;  // the 80-character row-2 message buffer
 };

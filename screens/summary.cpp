@@ -228,7 +228,7 @@ class Summary {
     d_.WTXOUT(fmt::A(st_.SRCDSC, 30));
     d_.WTXCOL(0);
     d_.WTXPOS(d_.NROWS(), c0_ + 2);
-    d_.WTXOUT(fmt::A("Yrange /mV:", 19) + fmt::F(YRANGE, 8, 2));
+    d_.WTXOUT("Yrange /mV:" + fmt::F(YRANGE, 8, 2));  // 19 characters with the value
     d_.WTXPOS(d_.NROWS(), c0_ + 70);
     d_.WTXOUT("H = help");
     top_line();

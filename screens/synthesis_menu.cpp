@@ -134,10 +134,10 @@ class SynthesisMenu {
     row(17, fmt::X(8) + "      Select 1-9 (ENTER=Exit) .....  ");
   }
 
-  // One typed real in a 20-character field with 10 implied decimals; false if unreadable.
+  // One typed real in a 20-character field, read as typed; false if unreadable.
   bool read_real(double* v) {
     std::vector<double> f;
-    if (!fmt::read_real_fields(d_.read_line(), 20, 10, 1, &f)) return false;
+    if (!fmt::read_real_fields(d_.read_line(), 20, 1, &f)) return false;
     *v = f[0];
     return true;
   }

@@ -145,30 +145,59 @@ TEST(FixedRead, IntegerFields) {
   EXPECT_EQ(f[0], 0);
 }
 
-TEST(FixedRead, RealFieldsWithImpliedDecimals) {
+TEST(FixedRead, RealsAreReadAtFaceValue) {
   struct Case {
     const char* text;
     double want;
   } cases[] = {
-      {"29000.5", 29000.5},
-      {"29000", 29000e-10},  // no point: ten-billionths
-      {"", 0.0},
-      {"-1.5E3", -1500.0},
-      {"2.5d-1", 0.25},
-      {" 3 1 . 0", 31.0},
+      {"29000.5", 29000.5}, {"5000", 5000.0},  // no decimal point: a whole number
+      {"1", 1.0},           {"-1", -1.0},     {"12162.9494", 12162.9494},
+      {".3", 0.3},          {"", 0.0},        {"-1.5E3", -1500.0},
+      {"15E2", 1500.0},     {"2.5d-1", 0.25}, {" 3 1 . 0", 31.0},  // blanks in a field are ignored
+      {"+7", 7.0},
   };
   for (const auto& c : cases) {
     double v = -99;
-    ASSERT_TRUE(read_real(c.text, 10, &v)) << c.text;
+    ASSERT_TRUE(read_real(c.text, &v)) << c.text;
     EXPECT_DOUBLE_EQ(v, c.want) << c.text;
   }
   double v;
-  EXPECT_FALSE(read_real("abc", 10, &v));
-  EXPECT_FALSE(read_real("1.2.3", 10, &v));
+  EXPECT_FALSE(read_real("abc", &v));
+  EXPECT_FALSE(read_real("1.2.3", &v));
+  EXPECT_FALSE(read_real("5x", &v));
+}
+
+TEST(FixedRead, RealFieldsNeverChangeTheSizeOfANumber) {
+  struct Case {
+    const char* line;
+    int w;
+    bool ok;
+    double want;
+  } cases[] = {
+      {"29000.              31000.", 20, true, 29000.0},
+      {"0.3", 7, true, 0.3},
+      {"0.333333333", 7, true, 0.33333},  // decimals past the field are dropped
+      {"0.3    9999", 7, true, 0.3},      // what follows the field is not read
+      {"0.3 999", 7, true, 0.3999},       // blanks inside the field are ignored
+      {"1234567", 7, true, 1234567.0},    // exactly the field
+      {"12345678", 7, false, 0},          // cut before its end: asked again
+      {"1234567.5", 7, false, 0},         // cut before its decimal point
+      {"1.5E300", 5, false, 0},           // cut in its exponent
+      {"   5000", 7, true, 5000.0},
+      {"", 20, true, 0.0},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> f;
+    EXPECT_EQ(read_real_fields(c.line, c.w, 1, &f), c.ok) << c.line;
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(f[0], c.want) << c.line;
+    }
+  }
   std::vector<double> f;
-  EXPECT_TRUE(read_real_fields("29000.              31000.", 20, 10, 2, &f));
-  EXPECT_DOUBLE_EQ(f[0], 29000.0);
+  ASSERT_TRUE(read_real_fields("29000.              31000.", 20, 2, &f));
   EXPECT_DOUBLE_EQ(f[1], 31000.0);
+  ASSERT_TRUE(read_real_fields("1.25   7", 7, 2, &f));
+  EXPECT_EQ(f, (std::vector<double>{1.25, 7.0}));
 }
 
 TEST(FreeRead, ListsKeepUnreadValues) {

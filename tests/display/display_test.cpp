@@ -191,6 +191,24 @@ TEST(DisplayText, ReadLineBackspaceOnEmptyAnswerKeepsThePrompt) {
   EXPECT_EQ(d.grid()[2].substr(0, 4), "Q:7 ");
 }
 
+TEST(DisplayText, EscGivesUpAnAnswerButNotALine) {
+  // An answer: ESC ends it at once, with nothing read; the next answer reads normally.
+  VectorBackend b({'1', '2', 27, '5', 13});
+  Display d(b, config());
+  d.WTXPOS(4, 1);
+  std::string line = "unchanged";
+  EXPECT_FALSE(d.read_answer(&line));
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(d.text_row(), 5);  // the line end is echoed as after ENTER
+  EXPECT_TRUE(d.read_answer(&line));
+  EXPECT_EQ(line, "5");
+  // A line (a wait for ENTER) ignores ESC like any key that does not edit.
+  VectorBackend b2({'a', 27, 'b', 13});
+  Display d2(b2, config());
+  EXPECT_EQ(d2.read_line(), "ab");
+  EXPECT_EQ(b2.next, 4u);
+}
+
 TEST(DisplayText, CursorShowsWhileWaitingAndNeverStaysInThePicture) {
   VectorBackend b({'x', 13});
   Display d(b, config());

@@ -217,7 +217,7 @@ TEST_F(Picker, EscapeCancelsAndRestoresTheScreen) {
   for (int y = d.row_top(5); y <= d.row_bottom(5); ++y) {
     for (int x = d.col_left(12); x <= d.col_right(12); ++x) cell.insert(d.canvas().at(x, y));
   }
-  EXPECT_EQ(cell, (std::set<int>{7, 12}));
+  EXPECT_EQ(cell, (std::set<int>{7, text_ink(12)}));
   // While it was open the picker showed its title and the listing.
   ASSERT_EQ(shown.size(), 30u);
   EXPECT_NE(shown[0].find("Select any file in the directory to read (ESC cancels)"),

@@ -108,6 +108,13 @@ TEST_F(FidSave, NewFileEveryFieldAndTheDialogRows) {
   EXPECT_EQ(w[17].substr(0, 26), " Press ENTER to continue  ");
 }
 
+TEST_F(FidSave, EscKeepsTheCommentAndTheSample) {
+  ASSERT_TRUE(save("new<ESC>other<ESC><ENTER>"));
+  EXPECT_EQ(st_.SPTITL[1],
+            kTitle.substr(0, 22) + testing::comment_stamp(2.5, 12.5) + std::string(8, ' '));
+  EXPECT_EQ(st_.SAMPLE[1], kSample);
+}
+
 TEST_F(FidSave, TypedCommentAndSampleReplaceTheStoredOnes) {
   ASSERT_TRUE(save("jet expansion, 2 bar<ENTER>Kr 5% in Ne and something<ENTER><ENTER>"));
   EXPECT_EQ(st_.SPTITL[1], fmt::A("jet expansion, 2 bar", 50));
@@ -144,8 +151,10 @@ TEST_F(FidSave, AnExistingFileIsReplacedOnlyWhenAsked) {
     bool written;
   } cases[] = {
       {"<ENTER>", false},          // ENTER alone gives up
-      {"x<ENTER>", false},         // so does any other answer
+      {"<ESC>", false},            // so does ESC
+      {"x<ENTER>", false},         // and any other answer
       {"N<ENTER><ENTER>", false},  // a blank new name too
+      {"N<ENTER>ab<ESC>", false},  // and a new name given up with ESC
       {"y<ENTER><ENTER><ENTER><ENTER>", true},
   };
   for (const Case& c : cases) {

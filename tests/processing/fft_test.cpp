@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fmt.hpp"
 #include "support/power_reference.hpp"
 #include "support/recording_console.hpp"
 
@@ -521,18 +522,18 @@ TEST(Fftexe, DialogRepeatsQuestionUntilNFits) {
   const Record r = make_record(3000, 0, 0, 6);  // NFILL 4096
   fs.NFFT = 2;
   fs.NFCALL = 4;
-  // Unreadable, empty, negative, 32 or more: the question again without a message;
+  // Unreadable, negative, 32 or more: the question again without a message;
   // too long records: message C, computed exactly (8 digits or more show asterisks).
-  con.answers = {"abc", "", "-1", "32", "5", "31", "1.5", "3"};
+  con.answers = {"abc", "-1", "32", "5", "31", "1.5", "3"};
   run(fs, r, con);
   EXPECT_EQ(fs.NFCALL, 5);
   EXPECT_EQ(fs.NFFT, 3);
   EXPECT_EQ(fs.Total_Npts, 32768);
-  EXPECT_EQ(con.reads, 8);
+  EXPECT_EQ(con.reads, 7);
   const std::string want = report_a("2", "   3000", "   4096", "  16384") + kQuestionB + "abc\n" +
-                           kQuestionB + "\n" + kQuestionB + "-1\n" + kQuestionB + "32\n" +
-                           kQuestionB + "5\n" + message_c("  131072") + kQuestionB + "31\n" +
-                           message_c("********") + kQuestionB + "1.5\n" + kQuestionB + "3\n" +
+                           kQuestionB + "-1\n" + kQuestionB + "32\n" + kQuestionB + "5\n" +
+                           message_c("  131072") + kQuestionB + "31\n" + message_c("********") +
+                           kQuestionB + "1.5\n" + kQuestionB + "3\n" +
                            " \n"
                            "  32768 point record will be used for FFT\n"
                            " \n"
@@ -545,6 +546,37 @@ TEST(Fftexe, DialogRepeatsQuestionUntilNFits) {
                            " \n"
                            "     49152 points used in FFT\n";
   EXPECT_EQ(con.text, want);
+}
+
+TEST(Fftexe, DialogKeepsTheLastNOnAnEmptyAnswerOrEsc) {
+  // n of the last transform, the record's NFILL, the answer: n used afterwards.
+  struct Case {
+    int n_last, npts;
+    const char* answer;
+    int n;
+  } cases[] = {
+      {2, 3000, "", 2},                      // empty answer
+      {2, 3000, "   ", 2},                   // blanks only
+      {3, 3000, RecordingConsole::kEsc, 3},  // ESC
+      {6, 3000, "", 4},                      // the last n no longer fits: the largest that does
+      {0, 100, RecordingConsole::kEsc, 0},   // n = 0 is kept as well
+  };
+  for (const auto& c : cases) {
+    FftState fs;
+    RecordingConsole con;
+    const Record r = make_record(c.npts, 0, 0, 6);
+    fs.NFFT = c.n_last;
+    fs.NFCALL = 4;
+    con.answers = {c.answer};
+    run(fs, r, con);
+    EXPECT_EQ(con.reads, 1) << c.answer;
+    EXPECT_EQ(fs.NFFT, c.n) << c.answer;
+    EXPECT_EQ(fs.Total_Npts, fs.NFILL << c.n) << c.answer;
+    // The transform goes on with the kept n and reports it.
+    EXPECT_NE(con.text.find(fmt::I(fs.NFILL << c.n, 7) + " point record will be used for FFT"),
+              std::string::npos)
+        << con.text;
+  }
 }
 
 TEST(Fftexe, DialogAcceptsEveryFittingN) {

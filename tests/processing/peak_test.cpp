@@ -384,19 +384,32 @@ TEST(PeakHistory, WeightedMeanBeforeAnyMeasurementIsThePlainMean) {
 }
 
 TEST(PeakCutoff, AnswersOfTheCutoffDialog) {
+  using A = CutoffAnswer;
   struct Case {
     const char* line;
-    bool ok;
+    A answer;
     float q;
   };
-  const Case cases[] = {{"0.3", true, 0.3f},      {"  .75", true, 0.75f}, {"3000", true, 0.3f},
-                        {"1.0", false, 0},        {"1.", false, 0},       {"0", false, 0},
-                        {"", false, 0},           {"-0.2", false, 0},     {"abc", false, 0},
-                        {"0.2    99", true, 0.2f}};  // only the field of 7 is read
+  const Case cases[] = {
+      {"0.3", A::kAccepted, 0.3f},
+      {"  .75", A::kAccepted, 0.75f},
+      {"1", A::kAskAgain, 0},  // a typed 1 is 1.0, not strictly below 1
+      {"5", A::kAskAgain, 0},
+      {"3000", A::kAskAgain, 0},
+      {"1.0", A::kAskAgain, 0},
+      {"1.", A::kAskAgain, 0},
+      {"0", A::kAskAgain, 0},
+      {"-0.2", A::kAskAgain, 0},
+      {"abc", A::kAskAgain, 0},
+      {"0.2    99", A::kAccepted, 0.2f},     // only the field of 7
+      {"0.123456", A::kAccepted, 0.12345f},  // decimals past the field are dropped
+      {"", A::kKeep, 0},
+      {"    ", A::kKeep, 0},
+  };
   for (const Case& c : cases) {
     float q = 0.5f;
-    EXPECT_EQ(read_qcut_answer(c.line, &q), c.ok) << c.line;
-    EXPECT_FLOAT_EQ(q, c.ok ? c.q : 0.5f) << c.line;
+    EXPECT_EQ(read_qcut_answer(c.line, &q), c.answer) << c.line;
+    EXPECT_FLOAT_EQ(q, c.answer == A::kAccepted ? c.q : 0.5f) << c.line;
   }
 }
 

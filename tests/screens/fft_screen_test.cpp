@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/read_campaign.hpp"
+#include "core/fmt.hpp"
 #include "display/backends.hpp"
 #include "display/display.hpp"
 #include "state/program_state.hpp"
@@ -466,32 +467,71 @@ TEST_F(FftScreenTest, MarkerAsLineAndMeanWithAMeasuredPeak) {
   EXPECT_EQ(v.grid[0].substr(7, 13), "kHz <-mean-> ") << v.grid[0];
 }
 
+TEST_F(FftScreenTest, WeightedMeanOfTwoPeaksOfHeightZeroSaysSo) {
+  load(kThree);
+  // Two measured peaks whose heights are both 0 (a blanked or empty stretch): the
+  // weighted mean has no weights and falls back to the plain mean, and row 2 says why.
+  ps_->peak.prev = {29000.0, 10029.0, 0.0f, false};
+  ps_->peak.last = {31000.0, 10031.0, 0.0f, false};
+  Visit v = look(1, "-");
+  EXPECT_EQ(v.grid[0].substr(0, 20), "30000.0kHz <-mean-> ") << v.grid[0];
+  EXPECT_EQ(v.grid[1], fmt::A("      plain mean: both peak heights are 0", 80));
+  // With heights the note is the usual one.
+  restart();
+  ps_->peak.prev = {29000.0, 10029.0, 4.0f, false};
+  ps_->peak.last = {31000.0, 10031.0, 1.0f, false};
+  v = look(1, "-");
+  EXPECT_EQ(v.grid[1], fmt::A("      intensity weighted", 80));
+}
+
 TEST_F(FftScreenTest, CutoffDialogAcceptsOnlyValuesBetweenZeroAndOne) {
   load(kThree);
   struct Case {
     const char* keys;
     float qcut;
+    int dmode;  // T after the dialog proves the screen reads keys again
   } cases[] = {
-      {"00.3<ENTER>", 0.3f},
-      {")0.75<ENTER>", 0.75f},
-      {"02500<ENTER>", 0.25f},  // no decimal point: ten-thousandths
-      {"01<ENTER>", 0.0001f},   // so a typed 1 is 0.0001
-      // Values not strictly between 0 and 1 are asked again. The accepted answer starts
-      // with ".", so that a wrongly accepted first answer would leave the dialog and the
-      // rest would act as screen keys (ENTER leaving the screen).
-      {"01.0<ENTER>.4<ENTER>", 0.4f},
-      {"01.5<ENTER>.4<ENTER>", 0.4f},
-      {"0<ENTER>.4<ENTER>", 0.4f},
-      {"00.0<ENTER>.4<ENTER>", 0.4f},
-      {"0-0.5<ENTER>.4<ENTER>", 0.4f},
-      {"0abc<ENTER>.4<ENTER>", 0.4f},
-      {"01.0<ENTER>0<ENTER>-0.5<ENTER>.4<ENTER>", 0.4f},
+      {"00.3<ENTER>", 0.3f, 1},
+      {")0.75<ENTER>", 0.75f, 1},
+      {"0.25<ENTER>", 0.25f, 1},
+      // Values not strictly between 0 and 1 are asked again; numbers are read as typed,
+      // so 1 and 5 are refused. The accepted answer starts with ".", so that a wrongly
+      // accepted first answer would leave the dialog and the rest would act as screen
+      // keys (ENTER leaving the screen).
+      {"01<ENTER>.4<ENTER>", 0.4f, 1},
+      {"05<ENTER>.4<ENTER>", 0.4f, 1},
+      {"02500<ENTER>.4<ENTER>", 0.4f, 1},
+      {"01.0<ENTER>.4<ENTER>", 0.4f, 1},
+      {"01.5<ENTER>.4<ENTER>", 0.4f, 1},
+      {"00.0<ENTER>.4<ENTER>", 0.4f, 1},
+      {"0-0.5<ENTER>.4<ENTER>", 0.4f, 1},
+      {"0abc<ENTER>.4<ENTER>", 0.4f, 1},
+      {"01.0<ENTER>5<ENTER>-0.5<ENTER>.4<ENTER>", 0.4f, 1},
+      // An empty answer or ESC keeps the cutoff and returns to the screen.
+      {"0<ENTER>T", 0.5f, 2},
+      {"0<ESC>T", 0.5f, 2},
+      {"00.2<ESC>T", 0.5f, 2},
+      {"05<ENTER><ESC>T", 0.5f, 2},
   };
   for (const auto& c : cases) {
     restart();
     Visit v = look(1, c.keys);
     EXPECT_FLOAT_EQ(ps_->peak.QCUT, c.qcut) << c.keys;
+    EXPECT_EQ(view().DMODE, c.dmode) << c.keys;
     EXPECT_EQ(v.status, 3) << c.keys;
+  }
+}
+
+TEST_F(FftScreenTest, ZeroFillingDialogLeftWithAnEmptyAnswerOrEsc) {
+  load(kThree);
+  for (const char* keys : {"N3<ENTER>N<ENTER>T", "N3<ENTER>N<ESC>T", "N3<ENTER>N7<BS><ESC>T"}) {
+    restart();
+    Visit v = look(1, keys);
+    EXPECT_EQ(ps_->fft.NFFT, 3) << keys;
+    EXPECT_EQ(ps_->fft.NSP, 1024 * 8 / 2) << keys;
+    EXPECT_EQ(view().DMODE, 2) << keys;  // back on the screen: T acted
+    EXPECT_EQ(v.grid[29].substr(0, 4), " n=3") << keys;
+    EXPECT_EQ(v.status, 3) << keys;
   }
 }
 

@@ -248,7 +248,7 @@ TEST_F(InterferogramsTest, SharedScaleAndTheSummaryRange) {
   const float zoomed = ps_->summary.YSCALE0 * 1.1f * 1.364f;
   EXPECT_EQ(ps_->YSCALE, zoomed);
   char range[32];
-  std::snprintf(range, sizeof range, "Yrange /mV:        %8.2f", 50.0 * zoomed);
+  std::snprintf(range, sizeof range, "Yrange /mV:%8.2f", 50.0 * zoomed);
   EXPECT_NE(grid[29].find(range), std::string::npos) << grid[29];
   EXPECT_NE(grid[0].find(ps_->store.FILNAM[7]), std::string::npos);  // cursor unchanged
   EXPECT_EQ(ps_->summary.ICUR, 7);

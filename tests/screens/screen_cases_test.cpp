@@ -9,12 +9,24 @@
 //     lacks SNAP R TEXT         row R of SNAP.txt does not contain TEXT
 //     anyrow SNAP TEXT          some row of SNAP.txt contains TEXT
 //     norow SNAP TEXT           no row of SNAP.txt contains TEXT
+//     flow SNAP TEXT            the rows of SNAP.txt read as one stream (console text
+//                               that passes the last column continues on the next row)
+//                               contain TEXT
+//     like SNAP R PATTERN       row R of SNAP.txt is PATTERN, where each "#" stands for a
+//                               digit or a blank (trailing blanks ignored)
 //     size SNAP W H             SNAP.png is W x H pixels
 //     same SNAP1 SNAP2          the two pictures are identical
 //     differ SNAP1 SNAP2        the two pictures differ
 //     pixel SNAP X Y RRGGBB     the colour of one pixel
 //     cellhas SNAP R C1 C2 RRGGBB    some pixel of text cells C1..C2 of row R has the colour
 //     celllacks SNAP R C1 C2 RRGGBB  no pixel of those cells has it
+//     pixels SNAP X1 Y1 X2 Y2 RRGGBB MIN MAX
+//                               the number of pixels of that colour in the rectangle
+//                               (inclusive corners) lies in MIN..MAX
+//     contrast SNAP R C1 C2 MIN the text cells of row R, columns C1..C2: their most common
+//                               colour is the background, and every other colour there
+//                               (there must be one) has a contrast ratio (WCAG relative
+//                               luminance) of at least MIN against it
 //     stderr TEXT               the program's error output contains TEXT
 //     stdout TEXT               the program's standard output contains TEXT
 //     filerow NAME R TEXT       line R of file NAME of the spectra directory is exactly TEXT
@@ -28,16 +40,21 @@
 //     readonly                  the spectra directory refuses new files: it is made
 //                               read-only and the program runs as a normal user
 //     args ARG...               more command-line arguments ({cwd} allowed)
-// "{cwd}" in TEXT stands for the directory the program ran in. Every run has a time limit.
+// "{cwd}" in TEXT stands for the directory the program ran in, "{case}" for the case's
+// own folder (where its config file is). Every run has a time limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "display/png_writer.hpp"
+#include "support/contrast.hpp"
 #include "support/run_program.hpp"
 #include "support/text_files.hpp"
 
@@ -156,6 +173,9 @@ TEST_P(ScreenCase, Runs) {
       for (size_t at; (at = r.find("{cwd}")) != std::string::npos;) {
         r.replace(at, 5, fs::canonical(data).string());
       }
+      for (size_t at; (at = r.find("{case}")) != std::string::npos;) {
+        r.replace(at, 6, src.string());
+      }
       return r;
     };
     SCOPED_TRACE("expect line " + std::to_string(lineno) + ": " + line);
@@ -205,7 +225,29 @@ TEST_P(ScreenCase, Runs) {
         }
       }
       EXPECT_EQ(found, what == "cellhas") << "row " << row << " cells " << c1 << ".." << c2;
-    } else if (what == "size" || what == "pixel") {
+    } else if (what == "flow") {
+      std::string snap;
+      ls >> snap;
+      const std::string text = rest();
+      std::string stream;
+      for (const auto& r : snap_rows(snap)) stream += r;
+      EXPECT_NE(stream.find(text), std::string::npos) << text << "\n"
+                                                      << slurp(snaps / (snap + ".txt"));
+    } else if (what == "like") {
+      std::string snap;
+      int row;
+      ls >> snap >> row;
+      auto rows = snap_rows(snap);
+      ASSERT_GE(static_cast<int>(rows.size()), row) << snap << ".txt";
+      const std::string got = rtrim(rows[row - 1]), pattern = rtrim(rest());
+      bool same = got.size() == pattern.size();
+      for (size_t i = 0; same && i < got.size(); ++i) {
+        same = pattern[i] == '#'
+                   ? (got[i] == ' ' || std::isdigit(static_cast<unsigned char>(got[i])))
+                   : got[i] == pattern[i];
+      }
+      EXPECT_TRUE(same) << got << "\n" << pattern;
+    } else if (what == "size" || what == "pixel" || what == "pixels" || what == "contrast") {
       std::string snap;
       ls >> snap;
       int w = 0, h = 0;
@@ -218,7 +260,7 @@ TEST_P(ScreenCase, Runs) {
         ls >> ww >> hh;
         EXPECT_EQ(w, ww);
         EXPECT_EQ(h, hh);
-      } else {
+      } else if (what == "pixel") {
         int x, y;
         std::string hex;
         ls >> x >> y >> hex;
@@ -226,6 +268,40 @@ TEST_P(ScreenCase, Runs) {
         ASSERT_LT(y, h);
         EXPECT_EQ(rgb[static_cast<size_t>(y) * w + x], std::stoul(hex, nullptr, 16))
             << "pixel " << x << "," << y;
+      } else if (what == "pixels") {
+        int x1, y1, x2, y2, lo, hi;
+        std::string hex;
+        ls >> x1 >> y1 >> x2 >> y2 >> hex >> lo >> hi;
+        const uint32_t want = static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
+        int n = 0;
+        for (int y = std::max(y1, 0); y <= std::min(y2, h - 1); ++y)
+          for (int x = std::max(x1, 0); x <= std::min(x2, w - 1); ++x)
+            n += rgb[static_cast<size_t>(y) * w + x] == want;
+        EXPECT_GE(n, lo);
+        EXPECT_LE(n, hi);
+      } else {
+        int row, c1, c2;
+        double least;
+        ls >> row >> c1 >> c2 >> least;
+        // Text cells as the window lays them out: 30 rows and 80 columns over the picture.
+        std::map<uint32_t, int> count;
+        for (int y = (row - 1) * h / 30; y < row * h / 30; ++y)
+          for (int x = (c1 - 1) * w / 80; x < c2 * w / 80; ++x)
+            ++count[rgb[static_cast<size_t>(y) * w + x]];
+        uint32_t back = 0;
+        int most = -1;
+        for (auto [c, n] : count) {
+          if (n > most) {
+            most = n;
+            back = c;
+          }
+        }
+        EXPECT_GE(count.size(), 2u) << "no text in the cells";
+        for (auto [c, n] : count) {
+          if (c == back) continue;
+          EXPECT_GE(torve::testing::contrast_ratio(c, back), least)
+              << std::hex << c << " on " << back << " (" << std::dec << n << " pixels)";
+        }
       }
     } else if (what == "same" || what == "differ") {
       std::string a, b;

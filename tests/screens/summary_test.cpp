@@ -216,7 +216,9 @@ TEST(SummaryPicture, YRangeAndBarsFromTheFiles) {
   char want[32];
   std::snprintf(want, sizeof want, "%8.2f", yrange);
   const std::string& bottom = run->display->grid()[29];
-  EXPECT_EQ(bottom.substr(1, 27), std::string("Yrange /mV:        ") + want);
+  // The label and the value in its field of 8 make 19 characters.
+  EXPECT_EQ(bottom.substr(1, 19), std::string("Yrange /mV:") + want);
+  EXPECT_EQ(bottom.substr(20, 15), std::string(15, ' '));
 
   // Window mapping of the plot: viewport 2..798 x 36..504 (18-pixel rows).
   const Canvas& c = run->display->canvas();

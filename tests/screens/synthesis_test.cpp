@@ -287,10 +287,10 @@ TEST(Synthesis, MenuColoursAndReturnToTheSummaryWindow) {
   auto r = run(dir.path(), "U");
   const Display& d = *r->display;
   ASSERT_EQ(r->row(9).substr(50, 2), "P ");
-  EXPECT_TRUE(cell_has(d, 9, 51, 13));  // the mode label in colour 13
+  EXPECT_TRUE(cell_has(d, 9, 51, text_ink(13)));  // the mode label in colour 13
   EXPECT_FALSE(cell_has(d, 9, 51, 0));
   EXPECT_TRUE(cell_has(d, 6, 54, 0));  // the numbers in colour 0
-  EXPECT_FALSE(cell_has(d, 6, 54, 13));
+  EXPECT_FALSE(cell_has(d, 6, 54, text_ink(13)));
   EXPECT_TRUE(cell_has(d, 6, 54, 7));  // on background 7
 
   // The window edges come back as they were when U was pressed (here after a zoom).

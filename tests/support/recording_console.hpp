@@ -1,5 +1,6 @@
 // A console for tests: collects everything written (with colour changes marked) and
-// answers read_line() from a list of prepared lines.
+// answers read_line() and read_answer() from a list of prepared lines; the line kEsc
+// stands for ESC pressed (read_answer gives up, read_line gets an empty line).
 #pragma once
 
 #include <deque>
@@ -18,19 +19,28 @@ class RecordingConsole : public Console {
   std::deque<std::string> answers;  // lines handed out by read_line()
   std::vector<std::string> reports;  // messages for scripted runs (report())
   int reads = 0;
+  static constexpr const char* kEsc = "\x1b";
 
   void write(std::string_view s) override {
     text.append(s);
     coloured.append(s);
   }
   std::string read_line() override {
+    std::string a;
+    read_answer(&a);
+    return a;
+  }
+  bool read_answer(std::string* line) override {
     ++reads;
     if (answers.empty()) throw std::runtime_error("RecordingConsole: no answer left");
     std::string a = answers.front();
     answers.pop_front();
+    const bool esc = a == kEsc;
+    if (esc) a.clear();
     text += a + "\n";
     coloured += a + "\n";
-    return a;
+    *line = a;
+    return !esc;
   }
   int text_colour(int index) override {
     int old = tc_;
