@@ -147,7 +147,8 @@ void draw_title_screen(Display& d, ProgramState& ps) {
     d.WGTEXT(kCredit);
   }
 
-  const int r = static_cast<int>(fmt::nint(152.0 / (static_cast<double>(d.YMAX()) / d.NROWS()))) + 2;
+  const int r =
+      static_cast<int>(fmt::nint(152.0 / (static_cast<double>(d.YMAX()) / d.NROWS()))) + 2;
   d.WTXCOL(0);
   d.WTXPOS(r, 45);
   d.write("up to" + fmt::I(1000, 5) + " spectra");
@@ -183,8 +184,9 @@ void draw_title_screen(Display& d, ProgramState& ps) {
   d.WTXCOL(12);
   d.write("        " + trimmed(ps.DIRNAM) + "\n");
   d.WTXCOL(0);
-  d.write(" \n        Press ENTER to read files from this directory, or\n"
-          "        Press ESC   to navigate to a different directory (select any file)");
+  d.write(
+      " \n        Press ENTER to read files from this directory, or\n"
+      "        Press ESC   to navigate to a different directory (select any file)");
 }
 
 void run_driver(Display& d, ProgramState& ps) {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/config.hpp"
-#include "state/program_state.hpp"
 #include "display/display.hpp"
+#include "state/program_state.hpp"
 
 namespace torve {
 

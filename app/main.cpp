@@ -8,12 +8,12 @@
 #include <sstream>
 #include <string>
 
+#include "app/driver.hpp"
 #include "core/config.hpp"
 #include "core/version.hpp"
-#include "app/driver.hpp"
-#include "state/program_state.hpp"
 #include "display/backends.hpp"
 #include "display/display.hpp"
+#include "state/program_state.hpp"
 
 namespace {
 

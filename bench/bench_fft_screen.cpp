@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "state/program_state.hpp"
 #include "display/backends.hpp"
 #include "display/display.hpp"
 #include "screens/fft_screen.hpp"
+#include "state/program_state.hpp"
 
 namespace {
 

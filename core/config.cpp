@@ -16,9 +16,9 @@ std::string default_config_path() {
 }
 
 uint32_t font_attribute_value(int code) {
-  static const uint32_t kValues[16] = {0,     0x80000000, 0x2,   0x1,   0x4,    0x10,
-                                       0x20,  0x100,      0x200, 0x300, 0x400,  0x500,
-                                       0x0,   0x1000,     0x2000, 0xFF000};
+  static const uint32_t kValues[16] = {0,    0x80000000, 0x2,    0x1,    0x4,   0x10,
+                                       0x20, 0x100,      0x200,  0x300,  0x400, 0x500,
+                                       0x0,  0x1000,     0x2000, 0xFF000};
   return code >= 1 && code <= 15 ? kValues[code] : 0;
 }
 

@@ -3,8 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <string>
 #include <cmath>
+#include <string>
 
 #include "display/backends.hpp"
 
@@ -67,8 +67,9 @@ std::unique_ptr<SdlBackend> SdlBackend::open(int width, int height, std::string*
   if (video != "x11" && video != "wayland") {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (err) {
-      *err = "cannot open a window: no desktop display (DISPLAY and WAYLAND_DISPLAY are not"
-             " set or not reachable); use --headless to run without a window";
+      *err =
+          "cannot open a window: no desktop display (DISPLAY and WAYLAND_DISPLAY are not"
+          " set or not reachable); use --headless to run without a window";
     }
     return nullptr;
   }

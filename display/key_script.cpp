@@ -150,8 +150,7 @@ bool parse_key_script(std::string_view script, std::vector<KeyEvent>* out, std::
         const std::string shown = inner.size() <= kShown
                                       ? std::string(inner)
                                       : std::string(inner.substr(0, kShown)) + "...";
-        *err = "key script: unknown key name <" + shown + "> at position " +
-               std::to_string(i + 1);
+        *err = "key script: unknown key name <" + shown + "> at position " + std::to_string(i + 1);
       }
       return false;
     }

@@ -76,22 +76,42 @@ class Summary {
       if (key <= 0 || key > 255 || !std::isalpha(key)) continue;
       const bool coarse = std::isupper(key) != 0;
       switch (std::toupper(key)) {
-        case 'E': zoom_in(coarse); break;
-        case 'Q': zoom_out(coarse); break;
-        case 'A': shift_left(coarse); break;
-        case 'S': shift_right(coarse); break;
-        case 'K': step_cursor(coarse ? -10 : -1); continue;
-        case 'L': step_cursor(coarse ? 10 : 1); continue;
-        case 'R': restore(); break;
+        case 'E':
+          zoom_in(coarse);
+          break;
+        case 'Q':
+          zoom_out(coarse);
+          break;
+        case 'A':
+          shift_left(coarse);
+          break;
+        case 'S':
+          shift_right(coarse);
+          break;
+        case 'K':
+          step_cursor(coarse ? -10 : -1);
+          continue;
+        case 'L':
+          step_cursor(coarse ? 10 : 1);
+          continue;
+        case 'R':
+          restore();
+          break;
         case 'Z':
           if (!zoom_yscale(&ps_.YSCALE, true, coarse)) continue;
           break;
         case 'W':
           if (!zoom_yscale(&ps_.YSCALE, false, coarse)) continue;
           break;
-        case 'P': v_.ISTYLE = -v_.ISTYLE; break;
-        case 'H': help(); break;
-        case 'U': synthesis(); break;
+        case 'P':
+          v_.ISTYLE = -v_.ISTYLE;
+          break;
+        case 'H':
+          help();
+          break;
+        case 'U':
+          synthesis();
+          break;
         case 'O':
           open_spectrum();
           full_redraw();
@@ -100,7 +120,8 @@ class Summary {
           interferograms();
           full_redraw();
           continue;
-        default: continue;  // keys without a meaning here
+        default:
+          continue;  // keys without a meaning here
       }
       plot_redraw();
     }
@@ -246,8 +267,8 @@ class Summary {
   }
 
   std::string top_text() const {
-    std::string line = " file: " + std::string(12, ' ') + "    frequency:" +
-                       fmt::F(fpump(v_.ICUR), 12, 4) + " MHz";
+    std::string line = " file: " + std::string(12, ' ') +
+                       "    frequency:" + fmt::F(fpump(v_.ICUR), 12, 4) + " MHz";
     return fmt::A(line, 80);
   }
 

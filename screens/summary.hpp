@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "state/program_state.hpp"
 #include "display/display.hpp"
+#include "state/program_state.hpp"
 
 namespace torve {
 

@@ -1,14 +1,15 @@
 // The driver from the title screen: directory choice through the picker, reading, the
 // hand-over to the Summary screen, and a directory that cannot be listed.
+#include "app/driver.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 
-#include "app/driver.hpp"
-#include "state/program_state.hpp"
 #include "display/backends.hpp"
+#include "state/program_state.hpp"
 #include "support/spectra.hpp"
 
 namespace torve {
@@ -50,8 +51,8 @@ class DriverTest : public ::testing::Test {
 TEST_F(DriverTest, PickerChoosesTheWholeDirectoryOfAFile) {
   testing::TempDir top;
   // A path well beyond 50 characters: the whole directory is used.
-  const fs::path deep = fs::path(top.path()) /
-                        "a_campaign_directory_with_a_rather_long_name_for_the_picker_test";
+  const fs::path deep =
+      fs::path(top.path()) / "a_campaign_directory_with_a_rather_long_name_for_the_picker_test";
   fs::create_directories(deep);
   testing::run_description(deep.string(), "points 128\nseries z#.spk 12000 1 3\n");
   fs::current_path(top.path());

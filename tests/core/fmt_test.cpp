@@ -17,12 +17,16 @@ TEST(FixedFormat, FieldsAsPrinted) {
     int w, d;
     const char* want;
   } cases[] = {
-      {3.14159, 8, 2, "    3.14"},    {-3.14159, 8, 2, "   -3.14"},
-      {0.125, 6, 2, "  0.13"},       // exact tie goes away from zero
-      {-0.125, 6, 2, " -0.13"},      {2.5, 4, 0, "  3."},
-      {0.5, 3, 2, ".50"},            // leading zero dropped when tight
-      {12345.6, 6, 2, "******"},     {-0.001, 6, 2, "  0.00"},
-      {30000.0, 12, 4, "  30000.0000"}, {99.995, 6, 2, "100.00"},  // 99.995 is below the tie in binary
+      {3.14159, 8, 2, "    3.14"},
+      {-3.14159, 8, 2, "   -3.14"},
+      {0.125, 6, 2, "  0.13"},  // exact tie goes away from zero
+      {-0.125, 6, 2, " -0.13"},
+      {2.5, 4, 0, "  3."},
+      {0.5, 3, 2, ".50"},  // leading zero dropped when tight
+      {12345.6, 6, 2, "******"},
+      {-0.001, 6, 2, "  0.00"},
+      {30000.0, 12, 4, "  30000.0000"},
+      {99.995, 6, 2, "100.00"},  // 99.995 is below the tie in binary
   };
   for (const auto& c : cases) {
     EXPECT_EQ(F(c.v, c.w, c.d), c.want) << c.v << " F" << c.w << "." << c.d;

@@ -116,7 +116,10 @@ TEST(Readspk, PointSpacingMustBePositive) {
   struct {
     int spacing;
     int status;
-  } cases[] = {{1, kReadOk}, {32767, kReadOk}, {0, kReadRejected}, {-1, kReadRejected},
+  } cases[] = {{1, kReadOk},
+               {32767, kReadOk},
+               {0, kReadRejected},
+               {-1, kReadRejected},
                {-32768, kReadRejected}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.spacing);

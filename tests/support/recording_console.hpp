@@ -14,9 +14,9 @@ namespace torve::testing {
 
 class RecordingConsole : public Console {
  public:
-  std::string text;         // everything written, '\n' for line ends
-  std::string coloured;     // the same with "{t15}" / "{b12}" marks at colour changes
-  std::deque<std::string> answers;  // lines handed out by read_line()
+  std::string text;                  // everything written, '\n' for line ends
+  std::string coloured;              // the same with "{t15}" / "{b12}" marks at colour changes
+  std::deque<std::string> answers;   // lines handed out by read_line()
   std::vector<std::string> reports;  // messages for scripted runs (report())
   int reads = 0;
   static constexpr const char* kEsc = "\x1b";

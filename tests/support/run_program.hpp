@@ -41,8 +41,8 @@ inline int chdir_long(const std::string& path) {
   size_t at = 0;
   while (at < path.size()) {
     const size_t next = path.find('/', at);
-    const std::string part = path.substr(at, next == std::string::npos ? std::string::npos
-                                                                         : next - at);
+    const std::string part =
+        path.substr(at, next == std::string::npos ? std::string::npos : next - at);
     if (!part.empty() && chdir(part.c_str()) != 0) return -1;
     if (next == std::string::npos) break;
     at = next + 1;
