@@ -31,9 +31,10 @@ case "$what" in
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build build -j"$jobs"
     (cd build && ctest --output-on-failure -j"$jobs")
-    # Once more under AddressSanitizer and UBSan.
-    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVE_SANITIZE=ON \
-      -DTORVE_BENCH=OFF >/dev/null
+    # Once more under AddressSanitizer and UBSan: optimised lightly and with line tables
+    # only, which keeps stack traces readable and compiles in half the time of -O2 -g.
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
+      -DTORVE_SANITIZE=ON -DTORVE_BENCH=OFF >/dev/null
     cmake --build build-asan -j"$jobs"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0

@@ -257,7 +257,7 @@ TEST_F(Picker, EnterOnAFileReturnsItsFullPath) {
 TEST_F(Picker, LongListsScrollToKeepTheHighlightVisible) {
   fs::create_directories(dir.path() / "many");
   for (int i = 0; i < 40; ++i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "f%02d.dat", i);
     touch(dir.path() / "many" / name);
   }
