@@ -40,8 +40,9 @@
 //     readonly                  the spectra directory refuses new files: it is made
 //                               read-only and the program runs as a normal user
 //     args ARG...               more command-line arguments ({cwd} allowed)
-// "{cwd}" in TEXT stands for the directory the program ran in, "{case}" for the case's
-// own folder (where its config file is). Every run has a time limit.
+// "{cwd}" in TEXT stands for the directory the program ran in, "{case}" for the folder
+// the program is given the case's keys and config file from (a copy of them, readable by
+// the normal user of `readonly` cases). Every run has a time limit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,12 +93,16 @@ TEST_P(ScreenCase, Runs) {
                                          work.string());
     ASSERT_EQ(r.status, 0) << slurp(work / "stderr.txt");
   }
+  // The script and the configuration are given from the work directory, where a program
+  // run as a normal user can read them whatever the permissions of the source tree.
+  fs::copy_file(src / "keys", work / "keys");
   std::vector<std::string> argv = {TORVE_BIN,     "--headless",
-                                   "--keys-file", (src / "keys").string(),
+                                   "--keys-file", (work / "keys").string(),
                                    "--snap-dir",  snaps.string()};
   if (fs::exists(src / "config")) {
+    fs::copy_file(src / "config", work / "config");
     argv.push_back("--config");
-    argv.push_back((src / "config").string());
+    argv.push_back((work / "config").string());
   }
   torve::testing::RunOptions opt;
   bool readonly = false;
@@ -174,7 +179,7 @@ TEST_P(ScreenCase, Runs) {
         r.replace(at, 5, fs::canonical(data).string());
       }
       for (size_t at; (at = r.find("{case}")) != std::string::npos;) {
-        r.replace(at, 6, src.string());
+        r.replace(at, 6, work.string());
       }
       return r;
     };

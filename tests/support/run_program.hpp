@@ -7,9 +7,11 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,10 +52,36 @@ inline int chdir_long(const std::string& path) {
   return 0;
 }
 
+// A copy of the program that the unprivileged user may run: the build tree may lie
+// where only its owner can enter (a checkout under /root). Removed with its directory by
+// the caller; empty on failure.
+inline std::string world_runnable_copy(const std::string& program, std::string* dir) {
+  namespace fs = std::filesystem;
+  std::string tmpl = (fs::temp_directory_path() / "torve-run-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) return "";
+  *dir = tmpl;
+  const fs::path copy = fs::path(tmpl) / fs::path(program).filename();
+  std::error_code ec;
+  fs::copy_file(program, copy, ec);
+  if (ec) return "";
+  fs::permissions(tmpl, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  return copy.string();
+}
+
 // stdout and stderr go to files in cwd (stdout.txt, stderr.txt) so a test can read them.
-inline RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd,
+// Every other file the program is given must be readable by the user it runs as.
+inline RunResult run_program(std::vector<std::string> argv, const std::string& cwd,
                              const RunOptions& opt = {}) {
   RunResult r;
+  std::string copy_dir;
+  const bool drop = opt.as_normal_user && getuid() == 0;
+  if (drop && !argv.empty()) {
+    argv[0] = world_runnable_copy(argv[0], &copy_dir);
+    if (argv[0].empty()) return r;
+  }
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir_long(cwd) != 0) _exit(126);
@@ -61,7 +89,7 @@ inline RunResult run_program(const std::vector<std::string>& argv, const std::st
     int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (out >= 0) dup2(out, 1);
     if (err >= 0) dup2(err, 2);
-    if (opt.as_normal_user && getuid() == 0) {
+    if (drop) {
       if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
     }
     // A pending alarm survives exec: the program is ended when its time is up.
@@ -76,6 +104,10 @@ inline RunResult run_program(const std::vector<std::string>& argv, const std::st
   if (pid > 0 && waitpid(pid, &st, 0) == pid) {
     if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
     r.timed_out = WIFSIGNALED(st) && WTERMSIG(st) == SIGALRM;
+  }
+  if (!copy_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(copy_dir, ec);
   }
   return r;
 }
