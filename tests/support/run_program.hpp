@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace torve::testing {
@@ -71,6 +73,38 @@ inline std::string world_runnable_copy(const std::string& program, std::string* 
   return copy.string();
 }
 
+// Sanitizer options naming a suppressions file the unprivileged user could not read get
+// a readable copy of it in `dir`; returns the variables to set in the child.
+inline std::vector<std::pair<std::string, std::string>> sanitizer_options_for(
+    const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const char* var : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    const char* value = getenv(var);
+    if (value == nullptr) continue;
+    std::string opts = value, rewritten;
+    bool changed = false;
+    size_t at = 0;
+    while (at <= opts.size()) {
+      const size_t end = std::min(opts.find(':', at), opts.size());
+      std::string item = opts.substr(at, end - at);
+      if (item.rfind("suppressions=", 0) == 0) {
+        const fs::path copy = fs::path(dir) / (std::string(var) + ".supp");
+        std::error_code ec;
+        fs::copy_file(item.substr(13), copy, ec);
+        fs::permissions(copy,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, ec);
+        item = "suppressions=" + copy.string();
+        changed = true;
+      }
+      rewritten += (rewritten.empty() ? "" : ":") + item;
+      at = end + 1;
+    }
+    if (changed) out.emplace_back(var, rewritten);
+  }
+  return out;
+}
+
 // stdout and stderr go to files in cwd (stdout.txt, stderr.txt) so a test can read them.
 // Every other file the program is given must be readable by the user it runs as.
 inline RunResult run_program(std::vector<std::string> argv, const std::string& cwd,
@@ -78,9 +112,11 @@ inline RunResult run_program(std::vector<std::string> argv, const std::string& c
   RunResult r;
   std::string copy_dir;
   const bool drop = opt.as_normal_user && getuid() == 0;
+  std::vector<std::pair<std::string, std::string>> env;
   if (drop && !argv.empty()) {
     argv[0] = world_runnable_copy(argv[0], &copy_dir);
     if (argv[0].empty()) return r;
+    env = sanitizer_options_for(copy_dir);
   }
   pid_t pid = fork();
   if (pid == 0) {
@@ -90,6 +126,7 @@ inline RunResult run_program(std::vector<std::string> argv, const std::string& c
     if (out >= 0) dup2(out, 1);
     if (err >= 0) dup2(err, 2);
     if (drop) {
+      for (const auto& [var, value] : env) setenv(var.c_str(), value.c_str(), 1);
       if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
     }
     // A pending alarm survives exec: the program is ended when its time is up.
