@@ -4,12 +4,11 @@
 
 #include "core/file_writer.hpp"
 #include "core/fmt.hpp"
+#include "display/text_window.hpp"
 #include "output/write_failure.hpp"
 
 namespace torve {
 namespace {
-
-constexpr int kEnter = 13;
 
 const std::string kRule = "!" + std::string(50, '-');
 // The column that does not apply to a point.
@@ -26,10 +25,7 @@ std::string dump_path(const std::string& dir, const SpectrumStore& st, int posit
 
 void show_dump_confirmation(Display& d, const std::string& file_name, std::string_view what) {
   const std::string ten(10, ' ');
-  d.WBKCOL(7);
-  d.WTXCOL(0);
-  d.WCLEAR(0);
-  d.WTXPOS(1, 1);
+  clear_text_window(d);
   d.write(" \n_____A S C I I  output" + std::string(58, '_') + "\n\n\n\n");
   d.write(ten + "Data has been written to file:  ");
   d.WTXCOL(12);
@@ -44,8 +40,7 @@ void show_dump_confirmation(Display& d, const std::string& file_name, std::strin
   d.write(ten + "also be used.\n\n\n\n");
   d.write(ten + "Press ENTER to continue  ");
   d.WCURSOR(1);
-  while (d.INKEY() != kEnter) {
-  }
+  wait_for_enter(d);
   d.WCURSOR(0);
   d.WCLEAR(0);
 }
@@ -144,10 +139,7 @@ bool write_dump(Display& d, const ProgramState& ps, int position, std::string_vi
   const std::string path = dump_path(ps.DIRNAM, ps.store, position, extension);
   std::string err;
   if (!write_file(path, text, &err)) {
-    d.WBKCOL(7);
-    d.WTXCOL(0);
-    d.WCLEAR(0);
-    d.WTXPOS(1, 1);
+    clear_text_window(d);
     show_write_failure(d, path, err);
     d.WCLEAR(0);
     return false;

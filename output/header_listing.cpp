@@ -6,6 +6,7 @@
 
 #include "core/file_writer.hpp"
 #include "core/fmt.hpp"
+#include "display/text_window.hpp"
 #include "output/ascii_dump.hpp"
 #include "output/fid_save.hpp"
 #include "output/write_failure.hpp"
@@ -124,10 +125,7 @@ void show_header(Display& d, ProgramState& ps, int position, int slot) {
   using fmt::I;
   SpectrumStore& st = ps.store;
   const size_t k = static_cast<size_t>(slot);
-  d.WBKCOL(7);
-  d.WTXCOL(0);
-  d.WCLEAR(0);
-  d.WTXPOS(1, 1);
+  clear_text_window(d);
   d.write(" \n" + fmt::X(17) + "Spectral file:  ");
   d.WTXCOL(12);
   d.write(st.FILNAM[static_cast<size_t>(position)]);

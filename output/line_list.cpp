@@ -10,6 +10,7 @@
 #include "core/file_writer.hpp"
 #include "core/fmt.hpp"
 #include "core/version.hpp"
+#include "display/text_window.hpp"
 
 namespace torve {
 namespace {
@@ -269,8 +270,7 @@ void show_line_list(Display& d, const std::string& path) {
   }
   d.WTXPOS(d.NROWS() - 1, c0 + 1);
   d.WTXOUT(fmt::X(17) + "Press ENTER to return to the FFT screen  ");
-  while (d.INKEY() != 13) {
-  }
+  wait_for_enter(d);
 }
 
 }  // namespace torve

@@ -15,6 +15,10 @@ namespace torve {
 
 // The list's file in the spectra directory, unless the command line names another.
 inline constexpr const char* kLineListName = "torve_lines.txt";
+// The list in use: the one the command line named (`configured`), else kLineListName.
+inline std::string line_list_file(const std::string& configured) {
+  return configured.empty() ? kLineListName : configured;
+}
 
 struct LineEntry {
   enum class Kind { kPeak, kMarker, kMean, kWeightedMean };

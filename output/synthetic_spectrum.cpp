@@ -4,6 +4,7 @@
 
 #include "core/file_writer.hpp"
 #include "core/fmt.hpp"
+#include "display/text_window.hpp"
 #include "output/write_failure.hpp"
 
 namespace torve {
@@ -76,8 +77,7 @@ void synthetic_spectrum_output(ProgramState& ps, Display& d, const std::string& 
   d.write(path + "\n\n");
   d.WTXCOL(0);
   d.write("     which can be further processed with PLEXA_L.\n\n\n     Press ENTER to continue  ");
-  while (d.INKEY() != 13) {
-  }
+  wait_for_enter(d);
 }
 
 }  // namespace torve

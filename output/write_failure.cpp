@@ -1,5 +1,7 @@
 #include "output/write_failure.hpp"
 
+#include "display/text_window.hpp"
+
 namespace torve {
 
 void show_write_failure(Display& d, const std::string& path, const std::string& reason) {
@@ -15,8 +17,7 @@ void show_write_failure(Display& d, const std::string& path, const std::string& 
   d.WTXCOL(0);
   d.write("\n Press ENTER to continue  ");
   d.WCURSOR(1);
-  while (d.INKEY() != 13) {
-  }
+  wait_for_enter(d);
   d.WCURSOR(0);
   d.write("\n");
 }

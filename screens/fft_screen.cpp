@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/fmt.hpp"
@@ -64,6 +65,21 @@ const char* const kHelp[] = {
     "",
     "                 Press ENTER to exit this HELP screen  ",
 };
+
+// Where the longest run of blanks in `row` starts, and its length.
+std::pair<size_t, size_t> widest_blank_run(const std::string& row) {
+  size_t best = 0, best_len = 0;
+  for (size_t at = 0; at < row.size();) {
+    const size_t end = std::min(row.find_first_not_of(' ', at), row.size());
+    if (end - at > best_len) {
+      best = at;
+      best_len = end - at;
+    }
+    at = end < row.size() ? row.find(' ', end) : end;
+    if (at == std::string::npos) break;
+  }
+  return {best, best_len};
+}
 
 }  // namespace
 
@@ -553,14 +569,7 @@ FftScreen::Then FftScreen::frequency_dialog() {
 }
 
 FftScreen::Then FftScreen::help() {
-  clear_text();
-  int row = 1;
-  for (const char* line : kHelp) {
-    d_.WTXPOS(row++, c0_ + 1);
-    d_.WTXOUT(line);
-  }
-  while (d_.INKEY() != kEnter) {
-  }
+  show_help_rows(d_, c0_, kHelp);
   clear_text();
   return Then::kWindow;
 }
@@ -708,27 +717,14 @@ FftScreen::Then FftScreen::mean(bool weighted) {
 void FftScreen::record_line(const LineEntry& e) {
   const std::string line = format_line_entry(e);
   d_.output_line(line);
-  const std::string path = ps_.line_list_path.empty() ? kLineListName : ps_.line_list_path;
+  const std::string path = line_list_file(ps_.line_list_path);
   std::string err;
   if (append_to_line_list(path, line, &err)) return;
   d_.report("line list not written: " + path + ": " + err);
   // The message takes the widest free stretch of row 2, next to what the measurement
   // wrote there, with a blank on each side.
   const std::string row = d_.grid()[1].substr(static_cast<size_t>(c0_), 80);
-  size_t best = 0, best_len = 0;
-  for (size_t at = 0; at < row.size();) {
-    if (row[at] != ' ') {
-      ++at;
-      continue;
-    }
-    size_t end = at;
-    while (end < row.size() && row[end] == ' ') ++end;
-    if (end - at > best_len) {
-      best = at;
-      best_len = end - at;
-    }
-    at = end;
-  }
+  const auto [best, best_len] = widest_blank_run(row);
   const size_t lead = best == 0 ? 0 : 1;
   const size_t trail = best + best_len >= row.size() ? 0 : 1;
   if (best_len <= lead + trail) return;
@@ -744,7 +740,7 @@ void FftScreen::record_line(const LineEntry& e) {
 }
 
 FftScreen::Then FftScreen::line_list() {
-  show_line_list(d_, ps_.line_list_path.empty() ? kLineListName : ps_.line_list_path);
+  show_line_list(d_, line_list_file(ps_.line_list_path));
   clear_text();
   return Then::kWindow;
 }

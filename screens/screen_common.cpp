@@ -9,18 +9,6 @@ void set_plot_viewport(Display& d) {
   d.WVIEWP(2, 2 * h - 2, d.WIDTH() - 2, d.HEIGHT() - 2 * h + 2);
 }
 
-void clear_text_window(Display& d) {
-  d.WBKCOL(7);
-  d.WTXCOL(0);
-  d.WCLEAR(0);
-  d.WTXPOS(1, 1);
-}
-
-void wait_for_enter(Display& d) {
-  while (d.INKEY() != 13) {
-  }
-}
-
 void show_help_rows(Display& d, int c0, std::span<const char* const> rows) {
   d.WBKCOL(7);
   d.WTXCOL(0);

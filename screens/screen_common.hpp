@@ -1,24 +1,18 @@
-// Small pieces the screens share: the plot viewport, clearing for a dialog, help screens,
-// waiting for ENTER, the exit question and ending the program.
+// Small pieces the screens share: the plot viewport, help screens, the exit question and
+// ending the program (clearing for a dialog and waiting for ENTER: display/text_window).
 #pragma once
 
 #include <span>
 #include <string_view>
 
 #include "display/display.hpp"
+#include "display/text_window.hpp"
 
 namespace torve {
 
 // The graphics viewport of the plot screens, between the two top status rows and the
 // last row: 2 .. width - 2 across, 2h - 2 .. height - 2h + 2 down (h: a text row).
 void set_plot_viewport(Display& d);
-
-// The whole window cleared to background 7, text colour 0, text position at row 1,
-// column 1: where dialogs start.
-void clear_text_window(Display& d);
-
-// Reads keys until ENTER, ignoring the others.
-void wait_for_enter(Display& d);
 
 // A help screen: the whole window cleared to background 7, `rows` written from the top
 // in text colour 0 at column c0 + 1, then wait_for_enter. The caller redraws.

@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "core/fmt.hpp"
+#include "display/text_window.hpp"
 #include "output/synthetic_spectrum.hpp"
 #include "processing/synthesis.hpp"
 
 namespace torve {
 namespace {
-
-constexpr int kEnter = 13;
 
 // First values, set when the menu is first opened.
 constexpr double kFirstSpacing = 0.01;  // MHz
@@ -150,11 +149,6 @@ class SynthesisMenu {
     return true;
   }
 
-  void wait_for_enter() {
-    while (d_.INKEY() != kEnter) {
-    }
-  }
-
   // A grid of more points than SYN holds: what it needs, the limit, and a pause.
   void too_many_points(int64_t n) {
     d_.write("\n\n");
@@ -165,7 +159,7 @@ class SynthesisMenu {
     d_.WBKCOL(7);
     d_.write("\n          program limit is" + fmt::I(MAXSYN, 10) + " points\n\n" +
              "  Synthesis will be possible if you increase frequency step\n\n\n");
-    wait_for_enter();
+    wait_for_enter(d_);
   }
 
   void spacing() {
