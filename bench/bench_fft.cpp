@@ -17,15 +17,6 @@
 
 namespace {
 
-class NullConsole : public torve::Console {
- public:
-  void write(std::string_view) override {}
-  std::string read_line() override { return "4"; }
-  int text_colour(int) override { return 0; }
-  int back_colour(int) override { return 7; }
-  void text_pos(int, int) override {}
-};
-
 std::vector<float> random_complex(int K, unsigned seed) {
   std::mt19937 gen(seed);
   std::uniform_real_distribution<float> u(-1000.0f, 1000.0f);
@@ -37,7 +28,7 @@ std::vector<float> random_complex(int K, unsigned seed) {
 // 4096 used points, n = 4: a 65536-point record, as on entering the FFT screen.
 void BM_FFTEXE_silent_4096_n4(benchmark::State& state) {
   torve::FftState fs;
-  NullConsole con;
+  torve::NullConsole con("4");  // the zero-filling dialog is answered with n = 4
   std::vector<int32_t> iwork(torve::MAXPTS + 1);
   std::mt19937 gen(7);
   std::uniform_int_distribution<int32_t> u(-20000, 20000);

@@ -14,15 +14,6 @@
 
 namespace {
 
-class NullConsole : public torve::Console {
- public:
-  void write(std::string_view) override {}
-  std::string read_line() override { return {}; }
-  int text_colour(int) override { return 0; }
-  int back_colour(int) override { return 7; }
-  void text_pos(int, int) override {}
-};
-
 // The campaign directory, written once per run and removed at exit.
 struct Campaign {
   std::string dir;
@@ -47,7 +38,7 @@ struct Campaign {
 void BM_ReadCampaign(benchmark::State& state) {
   static Campaign campaign;
   auto st = std::make_unique<torve::SpectrumStore>();
-  NullConsole con;
+  torve::NullConsole con;
   for (auto _ : state) {
     std::string err;
     const int n = torve::read_campaign(*st, con, campaign.dir, &err);

@@ -26,15 +26,6 @@ using torve::ProgramState;
 constexpr int kRecords = 1000;
 constexpr int kPoints = 4096;
 
-class NullConsole : public torve::Console {
- public:
-  void write(std::string_view) override {}
-  std::string read_line() override { return ""; }
-  int text_colour(int) override { return 0; }
-  int back_colour(int) override { return 7; }
-  void text_pos(int, int) override {}
-};
-
 // A directory for the files written, removed at the end.
 class Scratch {
  public:
@@ -93,7 +84,7 @@ ProgramState& campaign() {
 // The synthesis of item 9 and its file, as the menu runs them (without the screen).
 void BM_Synthesis_1000x4096_with_file(benchmark::State& state) {
   ProgramState& ps = campaign();
-  NullConsole con;
+  torve::NullConsole con;
   Scratch dir;
   const std::string path = torve::synthetic_spectrum_path(dir.path());
   for (auto _ : state) {
@@ -111,7 +102,7 @@ BENCHMARK(BM_Synthesis_1000x4096_with_file)->Unit(benchmark::kMillisecond)->UseR
 // The same 1000 silent transforms with n = 4 and nothing else.
 void BM_Transforms_1000x4096(benchmark::State& state) {
   ProgramState& ps = campaign();
-  NullConsole con;
+  torve::NullConsole con;
   const torve::SpectrumStore& st = ps.store;
   for (auto _ : state) {
     for (int p = 1; p <= kRecords; ++p) {

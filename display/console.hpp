@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace torve {
 
@@ -36,6 +37,21 @@ class Console {
   // far and handles its pending events without waiting for a key. Closing the window ends
   // the program from here (ProgramEnd). Consoles without a window do nothing.
   virtual void poll() {}
+};
+
+// A console that shows nothing: for work that must run without a screen (a silent
+// transform, benchmarks). Every typed answer is `answer`.
+class NullConsole : public Console {
+ public:
+  explicit NullConsole(std::string answer = std::string()) : answer_(std::move(answer)) {}
+  void write(std::string_view) override {}
+  std::string read_line() override { return answer_; }
+  int text_colour(int index) override { return index; }
+  int back_colour(int index) override { return index; }
+  void text_pos(int, int) override {}
+
+ private:
+  std::string answer_;
 };
 
 }  // namespace torve

@@ -1,5 +1,7 @@
 #include "input/spectrum_store.hpp"
 
+#include <algorithm>
+
 namespace torve {
 
 SpectrumStore::SpectrumStore()
@@ -26,6 +28,11 @@ SpectrumStore::SpectrumStore()
       ICOLK(MAXSPC + 1, 0),
       IWORK(MAXPTS + 1, 0),
       IWORK0(MAXPTS + 1, 0) {}
+
+void SpectrumStore::restore_IWORK() {
+  const int32_t n = std::clamp(NPTS, 0, MAXPTS);
+  std::copy(IWORK0.begin() + 1, IWORK0.begin() + 1 + n, IWORK.begin() + 1);
+}
 
 std::string SpectrumStore::filnam12(int p) const {
   std::string s = FILNAM[p].substr(0, 12);

@@ -17,10 +17,10 @@ struct SpectrumStore {
   SpectrumStore();
 
   // Per slot k = 1..NSPEC (reading order).
-  std::vector<std::string> TBLOCK;             // 256 characters
-  std::vector<std::array<int16_t, 33>> KP;     // KP[k][1..32]
-  std::vector<std::array<double, 25>> RP;      // RP[k][1..24]
-  std::vector<int32_t> IDAT_;                  // use IDAT(k)[i], i = 1..NPTSK[k]
+  std::vector<std::string> TBLOCK;          // 256 characters
+  std::vector<std::array<int16_t, 33>> KP;  // KP[k][1..32]
+  std::vector<std::array<double, 25>> RP;   // RP[k][1..24]
+  std::vector<int32_t> IDAT_;               // use IDAT(k)[i], i = 1..NPTSK[k]
   std::vector<int16_t> NPTSK, NSKIPB, NSKIPE;
   std::vector<float> XSTEPK, YSTEPK;
   std::vector<int32_t> NAVERK;
@@ -31,8 +31,8 @@ struct SpectrumStore {
   // Per position p = 1..NSPEC (pump-frequency order after ordering).
   std::vector<double> FPUMP;
   std::vector<int16_t> INDX;
-  std::vector<std::string> FILNAM;            // full file name as found in the directory
-  std::vector<std::array<float, 8>> AMPSEG;   // AMPSEG[p][1..7]
+  std::vector<std::string> FILNAM;           // full file name as found in the directory
+  std::vector<std::array<float, 8>> AMPSEG;  // AMPSEG[p][1..7]
   std::vector<int16_t> ICOLK;
 
   // Store-wide values and the current spectrum.
@@ -43,11 +43,12 @@ struct SpectrumStore {
   std::vector<int32_t> IWORK, IWORK0;  // IWORK[1..MAXPTS]
 
   int32_t* IDAT(int k) { return IDAT_.data() + static_cast<size_t>(k) * (MAXPTS + 1); }
-  const int32_t* IDAT(int k) const {
-    return IDAT_.data() + static_cast<size_t>(k) * (MAXPTS + 1);
-  }
+  const int32_t* IDAT(int k) const { return IDAT_.data() + static_cast<size_t>(k) * (MAXPTS + 1); }
   // The 12-character file-name field: the first 12 characters, blank-padded.
   std::string filnam12(int p) const;
+  // IWORK(1..NPTS) back to the record as loaded, IWORK0 (undoing background subtraction
+  // and decay weighting).
+  void restore_IWORK();
 };
 
 }  // namespace torve

@@ -115,16 +115,6 @@ void FFTEXE(FftState& fs, const SpectrumStore& st, Console& con) {
 
 namespace {
 
-// The silent form writes nothing and reads nothing.
-class NullConsole : public Console {
- public:
-  void write(std::string_view) override {}
-  std::string read_line() override { return std::string(); }
-  int text_colour(int index) override { return index; }
-  int back_colour(int index) override { return index; }
-  void text_pos(int, int) override {}
-};
-
 // The transform in its three forms. `silent` runs without a report and with n = n_silent
 // (lowered until the record fits); otherwise the default or dialog form follows NFCALL.
 void transform(FftState& fs, std::span<const int32_t> IWORK, int32_t NPTS, int32_t NSKB,

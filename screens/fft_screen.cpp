@@ -300,7 +300,7 @@ bool FftScreen::key(int k) {
   switch (u) {
     case kEnter:
     case kEsc:
-      std::copy(st_.IWORK0.begin() + 1, st_.IWORK0.begin() + 1 + st_.NPTS, st_.IWORK.begin() + 1);
+      st_.restore_IWORK();
       return false;
     case 'K':
       then = move_marker(-(coarse ? 8 : 1) * pixel());

@@ -244,8 +244,7 @@ bool SingleInterferogram::key(int k) {
           d_, [this] { clear_text_window(d_); }, st_, ps_.NTAU);
       break;
     case 'R':
-      std::copy(st_.IWORK0.begin() + 1, st_.IWORK0.begin() + 1 + std::clamp(st_.NPTS, 0, MAXPTS),
-                st_.IWORK.begin() + 1);
+      st_.restore_IWORK();
       ps_.NTAU = 0;
       break;
     case 'U':
@@ -288,8 +287,7 @@ void SingleInterferogram::background_dialog() {
   }
   d_.write(" \n\n S U B T R A C T I N G\n\n");
   // The baseline is always taken from the record as read.
-  std::copy(st_.IWORK0.begin() + 1, st_.IWORK0.begin() + 1 + std::clamp(st_.NPTS, 0, MAXPTS),
-            st_.IWORK.begin() + 1);
+  st_.restore_IWORK();
   BAKSUB(st_, static_cast<int>(N));
 }
 
@@ -310,13 +308,9 @@ void SingleInterferogram::recalculate() {
   d_.WTXCOL(0);
   d_.WTXPOS(1, c0_ + 1);
   d_.WTXOUT(kRecalculating);
+  // The silent form with the same n (n = 0 included, which a negated NFFT cannot ask for).
   FftState& fs = ps_.fft;
-  if (fs.NFFT > 0) {
-    fs.NFFT = -fs.NFFT;  // the silent form, with the same n
-    FFTEXE(fs, st_, d_);
-  } else {
-    FFTEXE_silent(fs, st_, fs.NFFT);  // n = 0, which a negated NFFT cannot ask for
-  }
+  FFTEXE_silent(fs, st_, fs.NFFT);
   const FftView& fv = ps_.fftview;
   PPSET(ps_.spec, fs, fv.XLEFT, fv.XRIGHT, fv.DMODE);
 }
