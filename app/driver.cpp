@@ -60,11 +60,6 @@ std::vector<std::string> wrapped(const Display& d, const std::string& text, int 
   return lines;
 }
 
-std::string trimmed(const std::string& s) {
-  size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
 // Lists, reads and measures the current directory; false when nothing was accepted.
 bool read_directory(Display& d, ProgramState& ps) {
   std::string err;
@@ -89,7 +84,7 @@ bool read_directory(Display& d, ProgramState& ps) {
   if (n > 0) return true;
   d.write(" \n\n  ----> The directory ");
   d.WTXCOL(12);
-  d.write(" " + trimmed(ps.DIRNAM) + "\n");
+  d.write(" " + fmt::without_trailing_blanks(ps.DIRNAM) + "\n");
   d.WTXCOL(0);
   d.write("        appears to contain NO FTMW spectral files\n\n        Press ENTER to continue  ");
   d.read_line();
@@ -182,7 +177,7 @@ void draw_title_screen(Display& d, ProgramState& ps) {
   ps.DIRNAM = d.GETDIR();
   d.write(" \n\n\n  ----> The current directory is:\n");
   d.WTXCOL(12);
-  d.write("        " + trimmed(ps.DIRNAM) + "\n");
+  d.write("        " + fmt::without_trailing_blanks(ps.DIRNAM) + "\n");
   d.WTXCOL(0);
   d.write(
       " \n        Press ENTER to read files from this directory, or\n"

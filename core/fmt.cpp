@@ -158,6 +158,11 @@ bool significant_digits(double a, int d, std::string* digits, int* exp10) {
 
 }  // namespace
 
+std::string without_trailing_blanks(std::string_view s) {
+  const size_t e = s.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
 std::string F(double v, int w, int d) {
   if (std::isnan(v) || std::isinf(v)) return stars(w);
   std::string body = fixed_digits(v, d);

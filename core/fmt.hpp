@@ -20,6 +20,9 @@ std::string X(int n);
 // Aw: text in w characters (cut on the right, or padded with blanks on the right).
 std::string A(std::string_view s, int w);
 
+// A text field without its trailing blanks (the inverse of Aw for text that fits).
+std::string without_trailing_blanks(std::string_view s);
+
 // NINT: nearest integer, halves away from zero.
 long long nint(double v);
 

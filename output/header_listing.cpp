@@ -53,8 +53,8 @@ constexpr std::array<const char*, 25> kRpLabel = [] {
 
 // A text without its trailing blanks, at least one character.
 std::string text_value(const std::string& s) {
-  const size_t end = s.find_last_not_of(' ');
-  return end == std::string::npos ? std::string(" ") : s.substr(0, end + 1);
+  const std::string t = fmt::without_trailing_blanks(s);
+  return t.empty() ? std::string(" ") : t;
 }
 
 const std::string kDoubleRule(100, '=');

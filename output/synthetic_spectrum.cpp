@@ -14,11 +14,6 @@ namespace {
 // Lines are collected in blocks of about this size before they go to the file.
 constexpr size_t kBlock = 1 << 20;
 
-std::string without_trailing_blanks(const std::string& s) {
-  const size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
 }  // namespace
 
 std::string synthesis_header(const SynthesisState& sy, int32_t NSKB, int32_t last_used,
@@ -31,7 +26,7 @@ std::string synthesis_header(const SynthesisState& sy, int32_t NSKB, int32_t las
 }
 
 std::string synthetic_spectrum_path(const std::string& DIRNAM) {
-  const std::string dir = without_trailing_blanks(DIRNAM);
+  const std::string dir = fmt::without_trailing_blanks(DIRNAM);
   if (dir.empty()) return kSyntheticSpectrumName;
   return dir + (dir.back() == '/' ? "" : "/") + kSyntheticSpectrumName;
 }

@@ -11,7 +11,7 @@ void drawing_cutoffs(int32_t npts, int32_t* nskb, int32_t* nske) {
   *nske = std::clamp(*nske, 0, std::max(npts - 1, 0));
   *nskb = std::clamp(*nskb, 0, std::max(npts - *nske - 1, 0));
   // Too few points in use: give back leading points, down to none skipped.
-  while (npts - *nske - *nskb<kMinPointsInUse&& * nskb> 0) *nskb /= 2;
+  while (*nskb > 0 && (npts - *nske) - *nskb < kMinPointsInUse) *nskb /= 2;
 }
 
 PointRange range_of_points_in_use(const int32_t* IWORK, int32_t npts, int32_t nskb, int32_t nske) {
