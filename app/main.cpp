@@ -70,6 +70,13 @@ bool set_key_script(Options& o, const std::string& script, std::string* msg) {
   return true;
 }
 
+// A switch: sets its flag.
+template <bool Options::*flag>
+bool set_flag(Options& o, const std::string&, std::string*) {
+  o.*flag = true;
+  return true;
+}
+
 // One entry per option: --help prints them in this order, one line each, and the
 // command line is read with them. An option with a value names it (FILE, DIR, TEXT)
 // and says what is missing when the value is not there.
@@ -95,10 +102,7 @@ const OptionSpec kOptions[] = {
        return true;
      }},
     {"--headless", nullptr, nullptr, "no window: the same picture in memory, keys from a script",
-     [](Options& o, const std::string&, std::string*) {
-       o.headless = true;
-       return true;
-     }},
+     set_flag<&Options::headless>},
     {"--keys", "TEXT", "a key script", "the key script (headless)",
      [](Options& o, const std::string& v, std::string* msg) { return set_key_script(o, v, msg); }},
     {"--keys-file", "FILE", "a file name",
@@ -141,20 +145,10 @@ const OptionSpec kOptions[] = {
        return true;
      }},
     {"--init-config", nullptr, nullptr, "write a configuration file to start from, then end",
-     [](Options& o, const std::string&, std::string*) {
-       o.init_config = true;
-       return true;
-     }},
+     set_flag<&Options::init_config>},
     {"--version", nullptr, nullptr, "the version of TORVE and of the libraries it runs with",
-     [](Options& o, const std::string&, std::string*) {
-       o.version = true;
-       return true;
-     }},
-    {"--help", nullptr, nullptr, "this list of options",
-     [](Options& o, const std::string&, std::string*) {
-       o.help = true;
-       return true;
-     }},
+     set_flag<&Options::version>},
+    {"--help", nullptr, nullptr, "this list of options", set_flag<&Options::help>},
 };
 
 const OptionSpec* find_option(const std::string& name) {

@@ -7,13 +7,8 @@
 set -u
 src=$1
 torve=$2
-fails=0
-fail() {
-  echo "DOCS: $*"
-  fails=$((fails + 1))
-}
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/torve-docs-XXXXXX") || exit 2
-trap 'rm -rf "$scratch"' EXIT
+label=DOCS
+. "$(dirname "$0")/common.sh"
 
 for page in "$src"/doc/*.1; do
   if ! timeout 60 groff -man -ww -z "$page" >"$scratch/groff.txt" 2>&1; then

@@ -9,13 +9,8 @@ set -u
 mode=$1
 build=$2
 src=$3
-fails=0
-fail() {
-  echo "INSTALL ($mode): $*"
-  fails=$((fails + 1))
-}
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/torve-$mode-XXXXXX") || exit 2
-trap 'rm -rf "$scratch"' EXIT
+label="INSTALL ($mode)"
+. "$(dirname "$0")/common.sh"
 
 version=$(sed -n 's/.*kVersion = "\([^"]*\)".*/\1/p' "$src/core/version.hpp")
 [ -n "$version" ] || { echo "no version in core/version.hpp"; exit 2; }
