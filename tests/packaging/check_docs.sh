@@ -7,7 +7,8 @@
 set -u
 src=$1
 torve=$2
-label=DOCS
+export label=DOCS
+# shellcheck source=tests/packaging/common.sh
 . "$(dirname "$0")/common.sh"
 
 for page in "$src"/doc/*.1; do

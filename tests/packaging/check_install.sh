@@ -9,7 +9,8 @@ set -u
 mode=$1
 build=$2
 src=$3
-label="INSTALL ($mode)"
+export label="INSTALL ($mode)"
+# shellcheck source=tests/packaging/common.sh
 . "$(dirname "$0")/common.sh"
 
 version=$(sed -n 's/.*kVersion = "\([^"]*\)".*/\1/p' "$src/core/version.hpp")
@@ -111,22 +112,19 @@ name_of() {
   local hashes=${template//[^#]/}
   printf '%s%0*d%s' "${template%%#*}" "${#hashes}" "$1" "${template##*#}"
 }
-first_name=$(name_of 1)
-last_name=$(name_of "$count")
-first_pump=$(awk -v s="$start" 'BEGIN { printf "%.4f", s }')
-last_pump=$(awk -v s="$start" -v d="$step" -v n="$count" 'BEGIN { printf "%.4f", s + (n - 1) * d }')
 mkdir -p "$scratch/snaps"
 (cd "$scratch/demo" && run 120 "$root/bin/torve" --headless \
   --keys '<ENTER><HOME><snap first><END><snap last><ESC>' --snap-dir "$scratch/snaps" \
   >"$scratch/run.txt" 2>&1)
 status=$?
 [ "$status" -eq 0 ] || fail "the headless run ended with status $status: $(cat "$scratch/run.txt")"
-for which in first last; do
-  name=${which}_name
-  pump=${which}_pump
+for snap in "first 1" "last $count"; do
+  read -r which i <<<"$snap"
+  name=$(name_of "$i")
+  pump=$(awk -v s="$start" -v d="$step" -v i="$i" 'BEGIN { printf "%.4f", s + (i - 1) * d }')
   row1=$(head -1 "$scratch/snaps/$which.txt" 2>/dev/null)
-  grep -qF "file: ${!name} " <<<"$row1" || fail "$which spectrum: row 1 is '$row1', not file ${!name}"
-  grep -qF " ${!pump} MHz" <<<"$row1" || fail "$which spectrum: row 1 is '$row1', not ${!pump} MHz"
+  grep -qF "file: $name " <<<"$row1" || fail "$which spectrum: row 1 is '$row1', not file $name"
+  grep -qF " $pump MHz" <<<"$row1" || fail "$which spectrum: row 1 is '$row1', not $pump MHz"
 done
 
 if [ "$fails" -ne 0 ]; then
