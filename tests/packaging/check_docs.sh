@@ -11,6 +11,8 @@ export label=DOCS
 # shellcheck source=tests/packaging/common.sh
 . "$(dirname "$0")/common.sh"
 
+# Messages in plain English and no complaint about a locale the machine lacks.
+export LC_ALL=C
 for page in "$src"/doc/*.1; do
   if ! timeout 60 groff -man -ww -z "$page" >"$scratch/groff.txt" 2>&1; then
     fail "groff fails on $page"
