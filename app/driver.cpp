@@ -166,6 +166,9 @@ void draw_title_screen(Display& d, ProgramState& ps) {
     d.WFONT("t'Arial'h18w9i");
     d.WMOVE(250, y);
     d.WGTEXT("default sized window of 800x540 pixels will be used");
+    y += kNoticeLine;
+    d.WMOVE(250, y);
+    d.WGTEXT("(torve --init-config writes one to start from)");
     // The console text below starts three rows under the text position; it keeps at
     // least a row's height of space under the notice.
     const int bottom = y + kNoticeLine + d.CHRHGT();

@@ -1,6 +1,7 @@
 #include "core/file_writer.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +21,18 @@ std::string temporary_name(const std::string& path) {
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   return dir + "." + base + ".tmp" + std::to_string(getpid()) + "_" +
          std::to_string(counter.fetch_add(1));
+}
+
+// Renames from over to, unless to exists; 0 or the errno of the failure. The check and
+// the rename are one step, so a file that appears meanwhile is not replaced either.
+int rename_no_replace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without that kind of rename: a new hard link fails just as surely on an
+  // existing name.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
 }
 
 }  // namespace
@@ -74,7 +87,11 @@ void FileWriter::write(std::string_view bytes) {
   }
 }
 
-bool FileWriter::commit(std::string* err) {
+bool FileWriter::commit(std::string* err) { return finish(true, err); }
+
+bool FileWriter::commit_new(std::string* err) { return finish(false, err); }
+
+bool FileWriter::finish(bool replace, std::string* err) {
   if (file_ == nullptr) {
     if (err) *err = "the file was not opened";
     return false;
@@ -85,7 +102,8 @@ bool FileWriter::commit(std::string* err) {
   const int closed = std::fclose(file_);
   file_ = nullptr;
   if (e == 0 && closed != 0) e = errno;
-  if (e == 0 && std::rename(tmp_.c_str(), path_.c_str()) != 0) e = errno;
+  if (e == 0 && replace && std::rename(tmp_.c_str(), path_.c_str()) != 0) e = errno;
+  if (e == 0 && !replace) e = rename_no_replace(tmp_, path_);
   if (e != 0) {
     discard();
     if (err) *err = reason(e);

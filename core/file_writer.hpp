@@ -27,11 +27,16 @@ class FileWriter {
   // (and the reason) when any step since open() failed; the target is then untouched and
   // the temporary file is gone.
   bool commit(std::string* err);
+  // As commit(), but never over an existing file: when the target exists (a dangling
+  // link included) it stays as it was, the temporary file is removed and the reason is
+  // EEXIST's.
+  bool commit_new(std::string* err);
 
   const std::string& path() const { return path_; }
 
  private:
   void discard();
+  bool finish(bool replace, std::string* err);
 
   std::string path_;
   std::string tmp_;
