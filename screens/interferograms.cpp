@@ -103,8 +103,7 @@ void Interferograms::page_redraw() {
     st_.NPTS = std::clamp<int32_t>(st_.NPTSK[k], 0, MAXPTS);
     // The cutoffs still at their after-reading values take those of this record.
     if (st_.NSKB == 0 && st_.NSKE == 5) {
-      st_.NSKB = st_.NSKIPB[k];
-      st_.NSKE = st_.NSKIPE[k];
+      st_.load_cutoffs(k);
     }
     if (drawable) draw_cell(n, q, YRANGE);
   }
