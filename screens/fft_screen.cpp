@@ -506,8 +506,12 @@ FftScreen::Then FftScreen::restore() {
   v_.XMARK = kPumpIF;
   st_.load_cutoffs(slot_);
   // Cutoffs changed on the Single interferogram screen are given up: the spectrum is
-  // that of the stored ones again, with its own automatic scale.
-  if (follow_working_record(ps_, d_)) return Then::kFull;
+  // that of the stored ones again, with its own automatic scale, and the range of the
+  // points in use is found anew for them.
+  if (follow_working_record(ps_, d_)) {
+    ps_.intview.measured = false;
+    return Then::kFull;
+  }
   return Then::kRescale;
 }
 
