@@ -31,6 +31,8 @@ SpectrumStore::SpectrumStore()
 
 void SpectrumStore::restore_IWORK() {
   const int32_t n = std::clamp(NPTS, 0, MAXPTS);
+  // A record that already stands as loaded is not counted as changed.
+  if (std::equal(IWORK0.begin() + 1, IWORK0.begin() + 1 + n, IWORK.begin() + 1)) return;
   std::copy(IWORK0.begin() + 1, IWORK0.begin() + 1 + n, IWORK.begin() + 1);
   IWORK_changed();
 }

@@ -158,7 +158,7 @@ TEST_F(SingleScreenTest, EnterKeepsTheSpectrumOfAnUnchangedRecord) {
   load(kLine);
   look(1, "");
   const std::vector<float> pwr = ps_->fft.PWR;
-  for (const char* keys : {"", "B0<ENTER>", "H<ENTER>", "+", "-", "<ESC>x", "aA"}) {
+  for (const char* keys : {"", "B0<ENTER>", "H<ENTER>", "+", "-", "<ESC>x", "aA", "R"}) {
     restart();
     look(1, std::string("I") + keys + "<ENTER>");
     EXPECT_EQ(ps_->fft.NFCALL, 1) << keys;  // the transform of the entry only
