@@ -50,6 +50,9 @@ int read_listed(SpectrumStore& st, Console& con, const std::string& dir, int n) 
     ++slot;
   }
   st.NSPEC = slot - 1;
+  // The current cutoffs are those of the last record read (a file skipped after it may
+  // have left others).
+  if (st.NSPEC > 0) st.load_cutoffs(st.NSPEC);
   st.NPTS = longest;
   st.SRCDSC = "Spectra in local directory";
   return st.NSPEC;

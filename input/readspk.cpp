@@ -48,6 +48,15 @@ std::string name_field(const std::string& name) {
 
 }  // namespace
 
+std::string text_block_shown(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) c = ' ';
+  }
+  return s;
+}
+
 int READSPK(SpectrumStore& st, Console& con, int k, const std::string& dir,
             const std::string& name) {
   int status = kReadOk;
@@ -89,10 +98,11 @@ int READSPK(SpectrumStore& st, Console& con, int k, const std::string& dir,
 
   // Heading: characters 10-30 and a colon; sample: 57-76; date and time: 31-40, then
   // hh:mm:ss from characters 41-46.
-  st.SPTITL[k] = fmt::A(tb.substr(9, 21) + ":", 50);
-  st.SAMPLE[k] = tb.substr(56, 20);
-  st.TMDATE[k] =
-      tb.substr(30, 10) + "  " + tb.substr(40, 2) + ":" + tb.substr(42, 2) + ":" + tb.substr(44, 2);
+  const std::string text = text_block_shown(tb);
+  st.SPTITL[k] = fmt::A(text.substr(9, 21) + ":", 50);
+  st.SAMPLE[k] = text.substr(56, 20);
+  st.TMDATE[k] = text.substr(30, 10) + "  " + text.substr(40, 2) + ":" + text.substr(42, 2) + ":" +
+                 text.substr(44, 2);
   st.DELAYK[k] = rp[2];
 
   st.NPTS = kp[5];

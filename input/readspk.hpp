@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "display/console.hpp"
 #include "input/spectrum_store.hpp"
@@ -19,9 +20,14 @@ constexpr int kReadRejected = -1;  // not a spectral file, or it ends early
 constexpr int kHeaderBytes = 512;
 constexpr const char* kSignature = " @ SYS 5 @";
 
+// Text of a file's 256-character text block as it is shown and written: every control
+// character (codes 0-31 and 127) a blank, everything else as it stands.
+std::string text_block_shown(std::string_view text);
+
 // Reads file `name` of directory `dir` (opened as dir + "/" + name; an empty dir means the
 // current directory) into slot k. On status 1 or 2 slot k holds the header blocks, points,
-// heading, sample, date and time, delay, IDMIN and IDMAX; FPUMP(k) holds the pump
+// heading, sample, date and time (taken from the text block, text_block_shown), delay,
+// IDMIN and IDMAX; FPUMP(k) holds the pump
 // frequency; NPTS, NSKB, NSKE, XSTEP, YSTEP and NAVER describe the file just read.
 int READSPK(SpectrumStore& st, Console& con, int k, const std::string& dir,
             const std::string& name);

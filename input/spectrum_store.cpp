@@ -31,7 +31,16 @@ SpectrumStore::SpectrumStore()
 
 void SpectrumStore::restore_IWORK() {
   const int32_t n = std::clamp(NPTS, 0, MAXPTS);
+  // A record that already stands as loaded is not counted as changed.
+  if (std::equal(IWORK0.begin() + 1, IWORK0.begin() + 1 + n, IWORK.begin() + 1)) return;
   std::copy(IWORK0.begin() + 1, IWORK0.begin() + 1 + n, IWORK.begin() + 1);
+  IWORK_changed();
+}
+
+void SpectrumStore::load_cutoffs(int k) {
+  NSKB = NSKIPB[k];
+  NSKE = NSKIPE[k];
+  cutoffs_slot = k;
 }
 
 std::string SpectrumStore::filnam12(int p) const {

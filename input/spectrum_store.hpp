@@ -41,6 +41,12 @@ struct SpectrumStore {
   float YSTEP = 0, XSTEP = 0;
   int32_t NPTS = 0, NSKB = 0, NSKE = 0, NAVER = 0;
   std::vector<int32_t> IWORK, IWORK0;  // IWORK[1..MAXPTS]
+  // How often IWORK was changed (loaded, weighted, background-subtracted, restored): a
+  // spectrum transformed from it can tell whether the record still stands as it was.
+  uint64_t IWORK_changes = 0;
+  // The slot whose stored cutoffs NSKIPB, NSKIPE were last taken as the current NSKB,
+  // NSKE (0: none yet).
+  int cutoffs_slot = 0;
 
   int32_t* IDAT(int k) { return IDAT_.data() + static_cast<size_t>(k) * (MAXPTS + 1); }
   const int32_t* IDAT(int k) const { return IDAT_.data() + static_cast<size_t>(k) * (MAXPTS + 1); }
@@ -49,6 +55,10 @@ struct SpectrumStore {
   // IWORK(1..NPTS) back to the record as loaded, IWORK0 (undoing background subtraction
   // and decay weighting).
   void restore_IWORK();
+  // Counts a change of IWORK made from outside the store's own operations.
+  void IWORK_changed() { ++IWORK_changes; }
+  // The current cutoffs NSKB, NSKE from the stored ones of slot k.
+  void load_cutoffs(int k);
 };
 
 }  // namespace torve

@@ -35,9 +35,8 @@ void show_dump_confirmation(Display& d, const std::string& file_name, std::strin
   d.write(" \n\n");
   d.write(ten + "This file contains the current " + std::string(what) + " as a simple multi-\n");
   d.write(ten + "column ASCII printout.\n\n");
-  d.write(ten + "You can use PLEXA to view and produce PostScript diagrams \n");
-  d.write(ten + "from this file.  Any suitable general graphics package may\n");
-  d.write(ten + "also be used.\n\n\n\n");
+  d.write(ten + "Any plotting program reads this file (gnuplot, numpy); lines\n");
+  d.write(ten + "beginning with \"!\" are comments.\n\n\n\n\n");
   d.write(ten + "Press ENTER to continue  ");
   d.WCURSOR(1);
   wait_for_enter(d);

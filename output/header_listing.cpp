@@ -7,6 +7,7 @@
 #include "core/file_writer.hpp"
 #include "core/fmt.hpp"
 #include "display/text_window.hpp"
+#include "input/readspk.hpp"
 #include "output/ascii_dump.hpp"
 #include "output/fid_save.hpp"
 #include "output/write_failure.hpp"
@@ -92,7 +93,7 @@ std::string header_file_text(const SpectrumStore& st, int position, int slot) {
   t += "Header information for file: " + st.FILNAM[static_cast<size_t>(position)] + "\n";
   t += kDoubleRule + "\n\n\n";
   t += "256-byte TBLOCK:\n\n";
-  const std::string tb = fmt::A(st.TBLOCK[k], 256);
+  const std::string tb = text_block_shown(fmt::A(st.TBLOCK[k], 256));
   for (int part = 0; part < 4; ++part) {
     t += "Part " + std::to_string(part + 1) + "_" + tb.substr(static_cast<size_t>(64 * part), 64) +
          "\n";

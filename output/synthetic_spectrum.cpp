@@ -1,6 +1,7 @@
 #include "output/synthetic_spectrum.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/file_writer.hpp"
 #include "core/fmt.hpp"
@@ -13,16 +14,43 @@ namespace {
 
 // Lines are collected in blocks of about this size before they go to the file.
 constexpr size_t kBlock = 1 << 20;
+// The most decimals a fine spacing is written with (typed reals carry no more).
+constexpr int kMostDecimals = 10;
+
+// Fw.d, or the narrowest wider field that shows v: more digits before the point where
+// Fw.d would be asterisks, and for a value that Fw.d would show as zero as many more
+// decimals (up to kMostDecimals) as it takes to write it exactly, or as closely as that
+// allows.
+std::string F_shown(double v, int w, int d) {
+  if (v != 0 && std::fabs(v) < 0.5 * std::pow(10.0, -d)) {
+    const int extra_from = d;
+    while (d < kMostDecimals) {
+      ++d;
+      const double scaled = v * std::pow(10.0, d);
+      if (std::fabs(scaled - std::round(scaled)) < 1e-6 * std::fabs(scaled)) break;
+    }
+    w += d - extra_from;
+  }
+  std::string s = fmt::F(v, w, d);
+  if (s.find('*') == std::string::npos) return s;
+  s = fmt::F(v, 40, d);
+  return s.substr(s.find_first_not_of(' '));
+}
+
+// Iw, or a wider field where the value does not fit.
+std::string I_shown(long long v, int w) {
+  const std::string s = fmt::I(v, w);
+  return s.find('*') == std::string::npos ? s : std::to_string(v);
+}
 
 }  // namespace
 
-std::string synthesis_header(const SynthesisState& sy, int32_t NSKB, int32_t last_used,
-                             int32_t NTAU, int32_t SMODE) {
-  using fmt::F;
+std::string synthesis_header(const SynthesisState& sy, const SynthesisOutcome& done,
+                             int32_t SMODE) {
   using fmt::I;
-  return "SPECTRUM SYNTHESIS:  df=" + F(sy.SDF, 5, 3) + " BW=" + F(sy.SBW, 5, 2) + " use[" +
-         I(NSKB, 4) + "," + I(last_used, 4) + "] decay=" + I(NTAU, 5) + " n=" + I(sy.NZSYN, 1) +
-         "," + smode_label(SMODE);
+  return "SPECTRUM SYNTHESIS:  df=" + F_shown(sy.SDF, 5, 3) + " BW=" + F_shown(sy.SBW, 5, 2) +
+         " use[" + I(done.NSKB, 4) + "," + I(done.last_used, 4) +
+         "] decay=" + I_shown(done.decay, 5) + " n=" + I(done.n, 1) + "," + smode_label(SMODE);
 }
 
 std::string synthetic_spectrum_path(const std::string& DIRNAM) {
@@ -55,11 +83,10 @@ bool write_synthetic_spectrum(const std::string& path, const std::string& header
   return w.commit(err);
 }
 
-void synthetic_spectrum_output(ProgramState& ps, Display& d, const std::string& DIRNAM) {
-  const SpectrumStore& st = ps.store;
+void synthetic_spectrum_output(ProgramState& ps, Display& d, const std::string& DIRNAM,
+                               const SynthesisOutcome& done) {
   const std::string path = synthetic_spectrum_path(DIRNAM);
-  const std::string header =
-      synthesis_header(ps.synth, st.NSKB, st.NPTS - st.NSKE, ps.NTAU, ps.SMODE);
+  const std::string header = synthesis_header(ps.synth, done, ps.SMODE);
   std::string err;
   if (!write_synthetic_spectrum(path, header, ps.synth, &err)) {
     show_write_failure(d, path, err);
@@ -71,7 +98,17 @@ void synthetic_spectrum_output(ProgramState& ps, Display& d, const std::string& 
   d.WTXCOL(12);
   d.write(path + "\n\n");
   d.WTXCOL(0);
-  d.write("     which can be further processed with PLEXA_L.\n\n\n     Press ENTER to continue  ");
+  d.write("     which any plotting program reads (gnuplot, numpy).\n");
+  if (done.left_out > 0) {
+    // Manual cutoffs that start beyond the end of a record leave nothing of it to use.
+    d.WTXCOL(12);
+    d.write("\n     " + std::to_string(done.left_out) + " of " +
+            std::to_string(done.left_out + done.used) +
+            " spectra left out: their records end before point " + std::to_string(ps.synth.ICUT1) +
+            ".\n");
+    d.WTXCOL(0);
+  }
+  d.write("\n\n     Press ENTER to continue  ");
   wait_for_enter(d);
 }
 

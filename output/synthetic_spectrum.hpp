@@ -14,10 +14,12 @@ namespace torve {
 
 constexpr char kSyntheticSpectrumName[] = "syntspec_torve.out";
 
-// Line 1 (72 characters): spacing, width, the first and last interferogram points used
-// (NSKB and NPTS - NSKE of the last spectrum), decay, n of the menu and the mode label.
-std::string synthesis_header(const SynthesisState& sy, int32_t NSKB, int32_t last_used,
-                             int32_t NTAU, int32_t SMODE);
+// Line 1 (72 characters as a rule): spacing, width, the first and last interferogram
+// points used (NSKB and NPTS - NSKE of the last spectrum used), the decay applied, the n
+// its transform used and the mode label. A spacing, width or decay that does not fit
+// its field is written in a wider one (more digits before the point, or for a spacing
+// too fine for 3 decimals the decimals it needs), never as asterisks or as 0.000.
+std::string synthesis_header(const SynthesisState& sy, const SynthesisOutcome& done, int32_t SMODE);
 
 // The file in the spectra directory DIRNAM ("/" between them).
 std::string synthetic_spectrum_path(const std::string& DIRNAM);
@@ -28,9 +30,11 @@ std::string synthetic_spectrum_path(const std::string& DIRNAM);
 bool write_synthetic_spectrum(const std::string& path, const std::string& header,
                               const SynthesisState& sy, std::string* err);
 
-// After a synthesis: writes the file into DIRNAM with the settings of ps, then continues the
-// console below the running count with the completion screen, or the failure notice, and
-// waits for ENTER.
-void synthetic_spectrum_output(ProgramState& ps, Display& d, const std::string& DIRNAM);
+// After a synthesis: writes the file into DIRNAM with the settings of ps and what the
+// synthesis did, then continues the console below the running count with the completion
+// screen (naming the spectra left out, if any), or the failure notice, and waits for
+// ENTER.
+void synthetic_spectrum_output(ProgramState& ps, Display& d, const std::string& DIRNAM,
+                               const SynthesisOutcome& done);
 
 }  // namespace torve

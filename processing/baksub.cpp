@@ -149,6 +149,7 @@ void baksub_arrays(int32_t* iwork, const int32_t* iwork0, int npts, int N) {
 
 void BAKSUB(SpectrumStore& st, int N) {
   baksub_arrays(st.IWORK.data(), st.IWORK0.data(), st.NPTS, N);
+  st.IWORK_changed();
 }
 
 }  // namespace torve

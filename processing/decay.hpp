@@ -27,6 +27,7 @@ void apply_decay(int32_t* IWORK, int32_t NPTS, int32_t NTAU);
 // The same on the current record of the store.
 inline void apply_decay(SpectrumStore& st, int32_t NTAU) {
   apply_decay(st.IWORK.data(), std::min(st.NPTS, MAXPTS), NTAU);
+  if (NTAU != 0) st.IWORK_changed();
 }
 
 // What an accepted answer of the dialog did.
@@ -48,8 +49,10 @@ DecayAnswer decay_dialog(Console& con, const std::function<void()>& clear_text, 
 // The same on the current record of the store.
 inline DecayAnswer decay_dialog(Console& con, const std::function<void()>& clear_text,
                                 SpectrumStore& st, int32_t& NTAU) {
-  return decay_dialog(con, clear_text, st.IWORK.data(), st.IWORK0.data(), std::min(st.NPTS, MAXPTS),
-                      NTAU);
+  const DecayAnswer a = decay_dialog(con, clear_text, st.IWORK.data(), st.IWORK0.data(),
+                                     std::min(st.NPTS, MAXPTS), NTAU);
+  st.IWORK_changed();
+  return a;
 }
 
 }  // namespace torve

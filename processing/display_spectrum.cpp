@@ -91,7 +91,7 @@ void PPSET(DisplaySpectrum& ds, const FftState& fs, const double& FLO, const dou
       break;
     case kModeAmplitudeModified:
       if (ds.PNOISE == 0.0) ds.PNOISE = estimate_noise(fs, FLO, FHI);
-      ds.ANOFF = std::sqrt(ds.PNOISE) * 0.707;
+      ds.ANOFF = std::sqrt(ds.PNOISE) * kAnoffPerRootNoise;
       modified_amplitude_from(ds, fs, 1);
       break;
     default:
@@ -120,7 +120,7 @@ void modified_amplitude_from(DisplaySpectrum& ds, const FftState& fs, long long 
 }
 
 void refine_modified_amplitude(DisplaySpectrum& ds, const FftState& fs) {
-  ds.ANOFF = std::sqrt(ds.PNOISE) * 0.707;
+  ds.ANOFF = std::sqrt(ds.PNOISE) * kAnoffPerRootNoise;
   modified_amplitude_from(ds, fs, nint(std::min(fs.NSP, MAXFFT) / 50.0));
 }
 

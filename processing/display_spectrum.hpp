@@ -23,6 +23,9 @@ enum DisplayMode : int32_t {
 // (with 10 ns sampling: offsets from the pump frequency in MHz).
 constexpr std::array<double, 5> FSPUR = {-23.75, -17.5, -11.25, 7.5, 13.75};
 
+// The amplitude offset ANOFF of the modified amplitude per square root of PNOISE.
+constexpr double kAnoffPerRootNoise = 0.707;
+
 struct DisplaySpectrum {
   std::vector<float> SPEC = std::vector<float>(MAXFFT + 1, 0.0f);  // SPEC[1..NSP]
   double PNOISE = 0;  // noise level in power units; 0 = not yet estimated

@@ -63,9 +63,9 @@ void load_synthesis_record(SpectrumStore& st, const SynthesisState& sy, int p, i
   const int32_t npts = std::clamp<int32_t>(st.NPTSK[k], 0, MAXPTS);
   st.NPTS = npts;
   if (sy.ICUTM == 0) {
-    st.NSKB = st.NSKIPB[k];
-    st.NSKE = st.NSKIPE[k];
+    st.load_cutoffs(k);
   } else {
+    st.cutoffs_slot = k;
     st.NSKB = sy.ICUT1 - 1;
     st.NSKE = std::max(0, npts - sy.ICUT2);  // a shorter record is used up to its end
   }
@@ -82,14 +82,15 @@ void load_synthesis_record(SpectrumStore& st, const SynthesisState& sy, int p, i
   }
   // Only an attenuating decay is applied here; a growing one set elsewhere is not.
   if (NTAU < 0) apply_decay(IWORK, npts, NTAU);
+  st.IWORK_changed();
 }
 
-void coadd(SynthesisState& sy, float fp, const float* SPEC, int32_t NSP, double s) {
+void coadd(SynthesisState& sy, double fp, const float* SPEC, int32_t NSP, double s) {
   const double f = fp;
   const double SDF = sy.SDF, SF0 = sy.SF0;
   const int64_t nsyn = std::min<int64_t>(sy.NSYN, MAXSYN);
   // The band, truncated toward zero. It can reach one point past either end of the grid
-  // (k = 0 for the lowest pump frequency, NSYN + 1 through the rounding of the highest);
+  // (k = 0 for the lowest pump frequency, NSYN + 1 through rounding at the highest);
   // those points are not stored.
   const int64_t kfirst = truncated_within((f - SF0 - sy.SBW / 2) / SDF, -1, nsyn + 1);
   const int64_t klast = truncated_within((f - SF0 + sy.SBW / 2) / SDF, -1, nsyn + 1);
@@ -99,7 +100,8 @@ void coadd(SynthesisState& sy, float fp, const float* SPEC, int32_t NSP, double 
     const double r = (x + kPumpOffset - f) / s + 1;
     const int64_t j = truncated_within(std::round(r), 0, NSP);
     if (j <= 1 || j >= NSP) continue;
-    const double x2 = static_cast<float>(static_cast<double>(j - 1) * s + (f - kPumpOffset));
+    // The middle node is spectrum point j itself, not a rounded neighbour of it.
+    const double x2 = static_cast<double>(j - 1) * s + (f - kPumpOffset);
     const double x1 = x2 - s;
     const double x3 = x2 + s;
     const double a =
@@ -111,32 +113,76 @@ void coadd(SynthesisState& sy, float fp, const float* SPEC, int32_t NSP, double 
   }
 }
 
-void synthesise_position(SynthesisState& sy, SpectrumStore& st, FftState& fs, DisplaySpectrum& ds,
-                         int p, int32_t SMODE, int32_t NTAU, Console& con) {
+bool transform_synthesis_record(SynthesisState& sy, SpectrumStore& st, FftState& fs, int p,
+                                int32_t NTAU, Console& con) {
   load_synthesis_record(st, sy, p, NTAU);
+  if (st.NSKB >= st.NPTS - st.NSKE) return false;
   fs.NFFT = -std::max(sy.NZSYN, 1);  // negative: the silent form
   FFTEXE(fs, st, con);
-  const double FLO = kNoiseFrom, FHI = kNoiseTo;
-  PPSET(ds, fs, FLO, FHI, SMODE);
-  if (SMODE == kModeAmplitudeModified && ds.ANOFF != 0) {
-    // Every point again, the blanked ones too, with the noise level this offset stands
-    // for; the next spectrum's preparation then keeps this level.
-    ds.PNOISE = 2 * ds.ANOFF * ds.ANOFF;
+  return true;
+}
+
+double synthesis_noise_level(const FftState& fs) {
+  return estimate_noise(fs, kNoiseFrom, kNoiseTo);
+}
+
+void coadd_synthesis_record(SynthesisState& sy, const FftState& fs, DisplaySpectrum& ds, double fp,
+                            int32_t SMODE, double PNOISE) {
+  if (SMODE == kModeAmplitudeModified) {
+    // Every point, the blanked ones too, with the one noise level of the synthesis.
+    ds.PNOISE = PNOISE;
+    ds.ANOFF = std::sqrt(PNOISE) * kAnoffPerRootNoise;
     modified_amplitude_from(ds, fs, 1);
+  } else {
+    const double FLO = kNoiseFrom, FHI = kNoiseTo;
+    PPSET(ds, fs, FLO, FHI, SMODE);
   }
-  coadd(sy, static_cast<float>(st.FPUMP[p]), ds.SPEC.data(), fs.NSP, fs.DFFT * 0.001);
+  coadd(sy, fp, ds.SPEC.data(), fs.NSP, fs.DFFT * 0.001);
+}
+
+bool synthesise_position(SynthesisState& sy, SpectrumStore& st, FftState& fs, DisplaySpectrum& ds,
+                         int p, int32_t SMODE, int32_t NTAU, double PNOISE, Console& con) {
+  if (!transform_synthesis_record(sy, st, fs, p, NTAU, con)) return false;
+  coadd_synthesis_record(sy, fs, ds, st.FPUMP[p], SMODE, PNOISE);
+  return true;
 }
 
 bool SYNTHS(SynthesisState& sy, SpectrumStore& st, FftState& fs, DisplaySpectrum& ds, int32_t SMODE,
-            int32_t NTAU, Console& con) {
+            int32_t NTAU, Console& con, SynthesisOutcome* out) {
   if (sy.NSYN < 1 || sy.NSYN > MAXSYN) return false;
   std::fill(sy.SYN.begin() + 1, sy.SYN.begin() + 1 + sy.NSYN, 0.0);
+  // The FFT screen's noise level is its own: the synthesis estimates one afresh.
+  const double screen_PNOISE = ds.PNOISE, screen_ANOFF = ds.ANOFF;
+  SynthesisOutcome o;
+  o.decay = NTAU < 0 ? NTAU : 0;
+  bool have_noise = SMODE != kModeAmplitudeModified;
   con.write("\n\n");
   for (int p = 1; p <= st.NSPEC; ++p) {
     con.write(fmt::I(p, 5));
     con.poll();
-    synthesise_position(sy, st, fs, ds, p, SMODE, NTAU, con);
+    if (!transform_synthesis_record(sy, st, fs, p, NTAU, con)) {
+      ++o.left_out;
+      continue;
+    }
+    if (!have_noise) {
+      o.PNOISE = synthesis_noise_level(fs);
+      have_noise = true;
+    }
+    coadd_synthesis_record(sy, fs, ds, st.FPUMP[p], SMODE, o.PNOISE);
+    ++o.used;
+    o.NSKB = st.NSKB;
+    o.last_used = st.NPTS - st.NSKE;
+    o.n = fs.NFFT;
   }
+  if (o.used == 0) {
+    // Nothing transformed: the cutoffs of the last record, and the n that was asked for.
+    o.NSKB = st.NSKB;
+    o.last_used = st.NPTS - st.NSKE;
+    o.n = std::max(sy.NZSYN, 1);
+  }
+  ds.PNOISE = screen_PNOISE;
+  ds.ANOFF = screen_ANOFF;
+  if (out) *out = o;
   return true;
 }
 

@@ -58,21 +58,54 @@ void synthesis_grid(SynthesisState& sy, double fpump_first, double fpump_last);
 void load_synthesis_record(SpectrumStore& st, const SynthesisState& sy, int p, int32_t NTAU);
 
 // Coadds one display spectrum SPEC(1..NSP), point j at fp - 30 + (j-1)*s MHz, onto
-// SYN(1..NSYN) over the band fp -+ SBW/2 by three-point Lagrange interpolation in double
-// precision. Grid points outside 1..NSYN, and those whose nearest spectrum point is the
-// first or the last, receive nothing.
-void coadd(SynthesisState& sy, float fp, const float* SPEC, int32_t NSP, double s);
+// SYN(1..NSYN) over the band fp -+ SBW/2 by three-point Lagrange interpolation, nodes and
+// weights in double precision, so that the nodes are the spectrum's own points. Grid
+// points outside 1..NSYN, and those whose nearest spectrum point is the first or the
+// last, receive nothing.
+void coadd(SynthesisState& sy, double fp, const float* SPEC, int32_t NSP, double s);
 
-// One spectrum of the synthesis: load, silent transform with n = NZSYN, display spectrum
-// over 0..50000 kHz in mode SMODE (mode 3: every point again with PNOISE = 2*ANOFF**2),
-// coaddition at the single-precision pump frequency.
-void synthesise_position(SynthesisState& sy, SpectrumStore& st, FftState& fs, DisplaySpectrum& ds,
-                         int p, int32_t SMODE, int32_t NTAU, Console& con);
+// Loads the record of position p and transforms it silently with n = NZSYN (lowered
+// while the transform would not fit). False, with nothing transformed, when its cutoffs
+// leave no point of the record (manual cutoffs beyond its end): it is left out.
+bool transform_synthesis_record(SynthesisState& sy, SpectrumStore& st, FftState& fs, int p,
+                                int32_t NTAU, Console& con);
+
+// The noise level of the noise-corrected mode: the noise estimate of the display
+// preparation over the whole baseband, 0..50000 kHz, of the power spectrum in fs.
+double synthesis_noise_level(const FftState& fs);
+
+// The display spectrum of the transformed record in fs for the synthesis, coadded at the
+// pump frequency fp (MHz, double precision). Modes 1 and 2 as the display preparation
+// makes them over 0..50000 kHz (blanking included); mode 3 every point, blanked ones too,
+// max(0, sqrt|PWR - PNOISE| - 0.707 sqrt(PNOISE)) with the level given, which is the same
+// for every record. ds is work space: its SPEC, PNOISE and ANOFF are overwritten.
+void coadd_synthesis_record(SynthesisState& sy, const FftState& fs, DisplaySpectrum& ds, double fp,
+                            int32_t SMODE, double PNOISE);
+
+// One spectrum of the synthesis, a function of its record, the settings and the noise
+// level PNOISE (mode 3 only) alone: transform_synthesis_record, then
+// coadd_synthesis_record. False when the record is left out.
+bool synthesise_position(SynthesisState& sy, SpectrumStore& st, FftState& fs, DisplaySpectrum& ds,
+                         int p, int32_t SMODE, int32_t NTAU, double PNOISE, Console& con);
+
+// What a synthesis did, for the header of its file and the completion screen.
+struct SynthesisOutcome {
+  int used = 0;           // spectra coadded
+  int left_out = 0;       // spectra whose cutoffs leave no point of their record
+  int32_t NSKB = 0;       // points skipped at the beginning of the last spectrum used
+  int32_t last_used = 0;  // the last point in use of that spectrum
+  int32_t n = 0;          // the filling parameter its transform used
+  int32_t decay = 0;      // the decay applied: NTAU when negative, else 0
+  double PNOISE = 0;      // mode 3: the noise level of every spectrum
+};
 
 // The whole synthesis: SYN(1..NSYN) = 0, two blank rows, then for every position its
 // number in a field of 5 (a running count; the console is polled after each) and its
-// contribution. False, with nothing changed, when NSYN is not within 1..MAXSYN.
+// contribution. In mode 3 the noise level is estimated once, from the first spectrum
+// used, and stays the same for all. The display spectrum's own noise level (PNOISE and
+// ANOFF, kept for the FFT screen) is as before afterwards. False, with nothing changed,
+// when NSYN is not within 1..MAXSYN.
 bool SYNTHS(SynthesisState& sy, SpectrumStore& st, FftState& fs, DisplaySpectrum& ds, int32_t SMODE,
-            int32_t NTAU, Console& con);
+            int32_t NTAU, Console& con, SynthesisOutcome* out = nullptr);
 
 }  // namespace torve

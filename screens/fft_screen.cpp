@@ -45,16 +45,16 @@ const char* const kHelp[] = {
     "        K/L/,  - move marker left/right/centre",
     "   caps on/off - fast/slow change in the above",
     "",
-    "   I / ctrl I  - interferogram screen / interferogram info",
+    "      I / TAB  - interferogram screen / acquisition header (TAB is ctrl I)",
     "        T / P  - toggle power-amplitude / show the FFT points",
     "            F  - new centre frequency / width of display window",
     "            N  - change FFT zero filling parameter n",
     "            R  - rescale spectrum to initial conditions",
     "   ctrl L / B  - mark / toggle blanking known spurious lines",
     "          U,Y  - ASCII dump of current FFT: U is for standard FFT,",
-    "                 Y produces output scaled to mV range of interferogram",
-    "                 (use option Y only after having used option I)",
-    " <ENTER>,<ESC> - exit to the collected INTERFEROGRAMS screen",
+    "                 Y scales its highest point to the interferogram's range",
+    "                 of the points in use, in mV summed over the averages",
+    " <ENTER>,<ESC> - back to the screen the spectrum was opened from",
     "",
     "            O  - frequency of peak nearest the cursor",
     "            9  - use marker frequency as line frequency",
@@ -105,8 +105,7 @@ void FftScreen::enter() {
   if (ds.BLANK == 0) ds.BLANK = -1;
   const int k = slot_;
   st_.NPTS = std::clamp<int32_t>(st_.NPTSK[k], 0, MAXPTS);
-  st_.NSKB = st_.NSKIPB[k];
-  st_.NSKE = st_.NSKIPE[k];
+  st_.load_cutoffs(k);
   if (v_.DMODE == 0) v_.DMODE = 1;
   // The cursor step of the Single interferogram screen starts afresh with every spectrum.
   ps_.intview.CSTEP = static_cast<float>(st_.NPTS) / 1024.0f;
@@ -117,6 +116,7 @@ void FftScreen::enter() {
   std::copy(src + 1, src + 1 + st_.NPTS, st_.IWORK.begin() + 1);
   FPUMP_ = st_.FPUMP[position_];
   std::copy(st_.IWORK.begin() + 1, st_.IWORK.begin() + 1 + st_.NPTS, st_.IWORK0.begin() + 1);
+  st_.IWORK_changed();
 
   if (ps_.NTAU != 0) apply_decay(st_, ps_.NTAU);
 
@@ -124,6 +124,7 @@ void FftScreen::enter() {
   ps_.fft.NFCALL = 0;  // every visit starts with the default zero filling
   FFTEXE(ps_.fft, st_, d_);
   PPSET(ds, ps_.fft, v_.XLEFT, v_.XRIGHT, v_.DMODE);
+  note_spectrum_source(ps_);
 
   FNYQ_ = 0.0005f / st_.XSTEP;
   row2_.assign(80, ' ');
@@ -352,8 +353,10 @@ bool FftScreen::key(int k) {
       then = help();
       break;
     case 'I':
-      // The record itself; the spectrum comes back recalculated when a cutoff moved.
+      // The record itself; the spectrum comes back transformed again when the record or
+      // its cutoffs changed there.
       SingleInterferogram(ps_, d_, position_, slot_).run();
+      follow_working_record(ps_, d_);
       then = Then::kWindow;
       break;
     case kTab:
@@ -501,8 +504,14 @@ FftScreen::Then FftScreen::restore() {
   v_.XLEFT = 25000;
   v_.XRIGHT = 35000;
   v_.XMARK = kPumpIF;
-  st_.NSKB = st_.NSKIPB[slot_];
-  st_.NSKE = st_.NSKIPE[slot_];
+  st_.load_cutoffs(slot_);
+  // Cutoffs changed on the Single interferogram screen are given up: the spectrum is
+  // that of the stored ones again, with its own automatic scale, and the range of the
+  // points in use is found anew for them.
+  if (follow_working_record(ps_, d_)) {
+    ps_.intview.measured = false;
+    return Then::kFull;
+  }
   return Then::kRescale;
 }
 
@@ -514,6 +523,7 @@ FftScreen::Then FftScreen::zero_filling() {
   if (fs.NFCALL == 0) fs.NFCALL = 1;
   FFTEXE(fs, st_, d_);
   PPSET(ps_.spec, fs, v_.XLEFT, v_.XRIGHT, v_.DMODE);
+  note_spectrum_source(ps_);
   clear_text();
   return Then::kFull;
 }

@@ -14,7 +14,8 @@ namespace torve {
 namespace {
 
 constexpr int kEnter = 13, kEsc = 27, kHome = -71, kEnd = -79, kF1 = -59, kF9 = -67;
-constexpr int kVisited = 11;  // label colour of a record that was opened
+constexpr int kVisited = 11;     // label colour of a record that was opened
+constexpr int kLabelWidth = 24;  // a cell's label: I1, "=", A12, F10.3
 
 const char* const kHelp[] = {
     "",
@@ -31,7 +32,7 @@ const char* const kHelp[] = {
     "               1 to 9 - go to spectrum 1 to 9",
     "         <F1> to <F9> - display parameters of spectrum 1 to 9",
     "          ENTER,<ESC> - exit to the SUMMARY screen",
-    "                   Q  - exit the program",
+    "                   Q  - exit the program (asks first)",
     "",
     "",
     "               Press ENTER to exit this HELP screen",
@@ -103,8 +104,7 @@ void Interferograms::page_redraw() {
     st_.NPTS = std::clamp<int32_t>(st_.NPTSK[k], 0, MAXPTS);
     // The cutoffs still at their after-reading values take those of this record.
     if (st_.NSKB == 0 && st_.NSKE == 5) {
-      st_.NSKB = st_.NSKIPB[k];
-      st_.NSKE = st_.NSKIPE[k];
+      st_.load_cutoffs(k);
     }
     if (drawable) draw_cell(n, q, YRANGE);
   }
@@ -149,11 +149,12 @@ void Interferograms::labels() {
     if (q > st_.NSPEC) {
       // No record here: a label in the background colour, which cannot be seen.
       d_.WTXCOL(1);
-      d_.WTXOUT(std::string(25, ' '));
+      d_.WTXOUT(std::string(kLabelWidth, ' '));
       continue;
     }
+    // "n=": the cell number n, then the file name and the pump frequency (24 characters).
     d_.WTXCOL(st_.ICOLK[q]);
-    d_.WTXOUT("n=" + fmt::I(n, 1) + st_.filnam12(q) + fmt::F(st_.FPUMP[q], 10, 3));
+    d_.WTXOUT(fmt::I(n, 1) + "=" + st_.filnam12(q) + fmt::F(st_.FPUMP[q], 10, 3));
   }
 }
 

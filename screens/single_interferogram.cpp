@@ -55,14 +55,31 @@ SingleInterferogram::SingleInterferogram(ProgramState& ps, Display& d, int posit
       slot_(slot),
       c0_((d.NCOLS() - 80) / 2) {}
 
+void note_spectrum_source(ProgramState& ps) {
+  ps.fftview.made_from = record_now(ps.store, ps.fft.NFFT);
+}
+
+bool follow_working_record(ProgramState& ps, Display& d) {
+  SpectrumSource& from = ps.fftview.made_from;
+  if (record_now(ps.store, from.n) == from) return false;
+  d.WBKCOL(7);
+  d.WTXCOL(0);
+  d.WTXPOS(1, (d.NCOLS() - 80) / 2 + 1);
+  d.WTXOUT(kRecalculating);
+  // The silent form with the same n (n = 0 included, which a negated NFFT cannot ask for).
+  FftState& fs = ps.fft;
+  FFTEXE_silent(fs, ps.store, std::max(from.n, 0));
+  const FftView& fv = ps.fftview;
+  PPSET(ps.spec, fs, fv.XLEFT, fv.XRIGHT, fv.DMODE);
+  note_spectrum_source(ps);
+  return true;
+}
+
 bool SingleInterferogram::run() {
   redraw();
-  bool recalculated = false;
   for (;;) {
     d_.WCURSOR(0);
-    const int k = d_.INKEY();
-    if (k == kEnter) recalculated = moved_;
-    if (!key(k)) return recalculated;
+    if (!key(d_.INKEY())) return recalculated_;
   }
 }
 
@@ -73,11 +90,8 @@ void SingleInterferogram::redraw() {
   const int32_t nskb = st_.NSKB;
   const int32_t last = npts - st_.NSKE;  // last point in use
 
-  const PointRange range = range_of_points_in_use(IWORK, npts, nskb, st_.NSKE);
-  const int32_t lo = range.IMIN, hi = range.IMAX;
-  v_.IMIN = lo;
-  v_.IMAX = hi;
-  v_.measured = true;
+  measure_range();
+  const int32_t lo = v_.IMIN, hi = v_.IMAX;
 
   const float R = static_cast<float>(static_cast<double>(hi) - lo);
   const float h = 1.05f * R;
@@ -120,6 +134,8 @@ void SingleInterferogram::redraw() {
 
   CURL_ = nskb;
   CURR_ = last;
+  drawn_lo_ = lo;
+  drawn_hi_ = hi;
   draw_cursors();
 
   const int nrows = d_.NROWS();
@@ -132,11 +148,7 @@ void SingleInterferogram::redraw() {
   d_.WTXOUT(blank);
   d_.WTXPOS(nrows - 1, c0_ + 1);
   d_.WTXOUT(blank);
-  const float mv = R * st_.YSTEP * 1000.0f / static_cast<float>(st_.NAVERK[slot_]);
-  const std::string bottom_row = " Yrange " + fmt::F(mv, 9, 2) + "mV         " +
-                                 fmt::F(st_.XSTEP * 1e6f, 5, 2) + "us/pt" + fmt::X(14) + in_use();
-  d_.WTXPOS(nrows, c0_ + 1);
-  d_.WTXOUT(fmt::A(bottom_row, 79));
+  bottom_row();
   d_.WTXCOL(15);
   d_.WBKCOL(12);
   d_.WTXPOS(nrows - 1, c0_ + 2);
@@ -150,29 +162,42 @@ void SingleInterferogram::redraw() {
   moved_ = false;
 }
 
+void SingleInterferogram::measure_range() {
+  const PointRange range =
+      range_of_points_in_use(st_.IWORK.data(), std::clamp(st_.NPTS, 0, MAXPTS), st_.NSKB, st_.NSKE);
+  v_.IMIN = range.IMIN;
+  v_.IMAX = range.IMAX;
+  v_.measured = true;
+}
+
 void SingleInterferogram::draw_cursors() {
   d_.WWMODE(4);
   d_.WGRCOL(14);
   d_.WLSTYLE(0x3333);
   for (double x : {CURL_, CURR_}) {
-    d_.WMOVEW(x, v_.IMAX);
-    d_.WLINEW(x, v_.IMIN);
+    d_.WMOVEW(x, drawn_hi_);
+    d_.WLINEW(x, drawn_lo_);
   }
   d_.WWMODE(3);
   d_.WLSTYLE(0xFFFF);
 }
 
 std::string SingleInterferogram::in_use() const {
-  const long long l = fmt::nint(CURL_), r = fmt::nint(CURR_);
+  // The points the transform takes: the cutoffs, not the cursors' fractional positions.
+  const int32_t l = st_.NSKB, r = std::clamp(st_.NPTS, 0, MAXPTS) - st_.NSKE;
   return "in use:" + fmt::I(l, 5) + "," + fmt::I(r, 4) + " ->" +
          fmt::F(static_cast<float>(r - l) * (st_.XSTEP * 1e6f), 5, 2) + "us";
 }
 
-void SingleInterferogram::write_in_use() {
+void SingleInterferogram::bottom_row() {
+  const float R = static_cast<float>(static_cast<double>(v_.IMAX) - v_.IMIN);
+  const float mv = R * st_.YSTEP * 1000.0f / static_cast<float>(st_.NAVERK[slot_]);
+  const std::string row = " Yrange " + fmt::F(mv, 9, 2) + "mV         " +
+                          fmt::F(st_.XSTEP * 1e6f, 5, 2) + "us/pt" + fmt::X(14) + in_use();
   d_.WBKCOL(7);
   d_.WTXCOL(0);
-  d_.WTXPOS(d_.NROWS(), c0_ + 53);
-  d_.WTXOUT(in_use());
+  d_.WTXPOS(d_.NROWS(), c0_ + 1);
+  d_.WTXOUT(fmt::A(row, 79));
 }
 
 void SingleInterferogram::move_cursor(char which, bool fast) {
@@ -204,7 +229,9 @@ void SingleInterferogram::move_cursor(char which, bool fast) {
   }
   moved_ = true;
   draw_cursors();
-  write_in_use();
+  // The range and the points in use follow the cutoffs at once.
+  measure_range();
+  bottom_row();
 }
 
 bool SingleInterferogram::key(int k) {
@@ -214,7 +241,7 @@ bool SingleInterferogram::key(int k) {
     d_.WTXCOL(0);
     d_.WTXPOS(d_.NROWS() - 1, c0_ + 1);
     d_.WTXOUT(std::string(80, ' '));
-    if (moved_) recalculate();
+    recalculate();
     return false;
   }
   if (k <= 0 || k > 255) return true;  // extended keys, ESC and the like are ignored
@@ -286,9 +313,11 @@ void SingleInterferogram::background_dialog() {
     if (N % 2 != 0 && N >= kMinSmooth && N <= kMaxSmooth) break;
   }
   d_.write(" \n\n S U B T R A C T I N G\n\n");
-  // The baseline is always taken from the record as read.
+  // The baseline is always taken from the record as read; a decay weighting in force is
+  // applied again afterwards, so that the n.tau shown stays true of the record.
   st_.restore_IWORK();
   BAKSUB(st_, static_cast<int>(N));
+  apply_decay(st_, ps_.NTAU);
 }
 
 void SingleInterferogram::help() {
@@ -301,18 +330,12 @@ void SingleInterferogram::help() {
 }
 
 void SingleInterferogram::recalculate() {
-  const double npts = std::clamp(st_.NPTS, 0, MAXPTS);
-  st_.NSKB = truncated(CURL_);
-  st_.NSKE = truncated(npts - CURR_);
-  d_.WBKCOL(7);
-  d_.WTXCOL(0);
-  d_.WTXPOS(1, c0_ + 1);
-  d_.WTXOUT(kRecalculating);
-  // The silent form with the same n (n = 0 included, which a negated NFFT cannot ask for).
-  FftState& fs = ps_.fft;
-  FFTEXE_silent(fs, st_, fs.NFFT);
-  const FftView& fv = ps_.fftview;
-  PPSET(ps_.spec, fs, fv.XLEFT, fv.XRIGHT, fv.DMODE);
+  if (moved_) {
+    const double npts = std::clamp(st_.NPTS, 0, MAXPTS);
+    st_.NSKB = truncated(CURL_);
+    st_.NSKE = truncated(npts - CURR_);
+  }
+  recalculated_ = follow_working_record(ps_, d_);
 }
 
 }  // namespace torve

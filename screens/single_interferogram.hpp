@@ -9,15 +9,25 @@
 
 namespace torve {
 
+// Notes that the spectrum in ps.fft and ps.spec was transformed from the working record
+// and the cutoffs as they stand now.
+void note_spectrum_source(ProgramState& ps);
+
+// The FFT screen's spectrum follows the working record: when IWORK or the cutoffs NSKB,
+// NSKE changed since it was transformed, whatever keys did it, the record is transformed
+// again, silently with the same n, and prepared for display in the FFT screen's window
+// and mode; row 1 says so while it runs. Returns whether it was transformed.
+bool follow_working_record(ProgramState& ps, Display& d);
+
 class SingleInterferogram {
  public:
   // For the spectrum at frequency-order `position`, held in store slot `slot`, whose
   // record is the store's current one (IWORK, IWORK0, NPTS, NSKB, NSKE, XSTEP, YSTEP).
   SingleInterferogram(ProgramState& ps, Display& d, int position, int slot);
 
-  // Draws the screen and reads keys until ENTER. When a cursor was moved since the last
-  // drawing, the spectrum has been transformed again with the new cutoffs (silently, with
-  // the same zero filling) and prepared for display; returns whether it was.
+  // Draws the screen and reads keys until ENTER. When the record or its cutoffs changed
+  // here, the spectrum has been transformed again (follow_working_record); returns
+  // whether it was.
   bool run();
 
   // The drawing: cutoffs made to leave at least 51 points where the record allows, the
@@ -26,6 +36,8 @@ class SingleInterferogram {
   void redraw();
   // Acts on one key; false for ENTER, after the recalculation when it is due.
   bool key(int k);
+  // Whether the last key (ENTER) transformed the spectrum again.
+  bool recalculated() const { return recalculated_; }
 
   double CURL() const { return CURL_; }
   double CURR() const { return CURR_; }
@@ -34,7 +46,8 @@ class SingleInterferogram {
  private:
   void draw_cursors();  // exclusive-or: a second call erases them
   std::string in_use() const;
-  void write_in_use();
+  void bottom_row();  // the range, the point spacing and the points in use
+  void measure_range();
   void move_cursor(char which, bool fast);
   void background_dialog();
   void help();
@@ -47,7 +60,9 @@ class SingleInterferogram {
   int position_, slot_;
   int c0_ = 0;
   double CURL_ = 0, CURR_ = 0;
+  int32_t drawn_lo_ = 0, drawn_hi_ = 0;  // the extent the cursors were drawn over
   bool moved_ = false;
+  bool recalculated_ = false;
 };
 
 }  // namespace torve

@@ -377,8 +377,7 @@ class Summary {
     set_cursor(nspec() / 2 + 1);
     initial_window();
     ps_.YSCALE = v_.YSCALE0;
-    st_.NSKB = st_.NSKIPB[nspec()];
-    st_.NSKE = st_.NSKIPE[nspec()];
+    st_.load_cutoffs(nspec());
   }
 
   void blank_row(int row) {

@@ -22,6 +22,8 @@ constexpr int32_t kReadNSKB = 0, kReadNSKE = 5;
 
 // Accepted ranges of the answers.
 constexpr int kFewestPoints = 10;
+// The finest spacing, MHz: the file writes frequencies with 4 decimals.
+constexpr double kFinestSpacing = 0.0001;
 constexpr int32_t kDecayAbove = -10;  // decay lengths must lie below this
 constexpr double kNarrowestWidth = 0.01, kWidestWidth = 1000.0;  // MHz
 
@@ -89,10 +91,13 @@ class SynthesisMenu {
     d_.WTXOUT(text);
   }
 
-  // Cutoffs set on another screen (not the after-reading 0 and 5, and not what this menu
-  // or its last synthesis left) switch the synthesis to those points.
+  // Cutoffs set on another screen (not the current record's own cutoffs as read, and not
+  // what this menu or its last synthesis left) switch the synthesis to those points.
   void follow_outside_cutoffs() {
-    const bool as_read = st_.NSKB == kReadNSKB && st_.NSKE == kReadNSKE;
+    const int k = st_.cutoffs_slot;
+    const bool as_read = k >= 1 && k <= st_.NSPEC
+                             ? st_.NSKB == st_.NSKIPB[k] && st_.NSKE == st_.NSKIPE[k]
+                             : st_.NSKB == kReadNSKB && st_.NSKE == kReadNSKE;
     const bool ours = st_.NSKB == sy_.NSKB_left && st_.NSKE == sy_.NSKE_left;
     if (as_read || ours) return;
     sy_.ICUTM = 1;
@@ -162,10 +167,29 @@ class SynthesisMenu {
     wait_for_enter(d_);
   }
 
+  // A spacing finer than the file's frequency column can tell apart.
+  void too_fine(double v) {
+    d_.write("\n\n");
+    d_.WTXCOL(15);
+    d_.WBKCOL(12);
+    d_.write("  **** ERROR:     A spacing of" + fmt::E(v, 11, 4) + " MHz is too fine");
+    d_.WTXCOL(0);
+    d_.WBKCOL(7);
+    d_.write("\n          the file gives frequencies to 4 decimals: points closer than\n" +
+             fmt::X(10) + fmt::F(kFinestSpacing, 6, 4) + " MHz could not be told apart\n\n" +
+             "  Synthesis will be possible with a spacing of at least " +
+             fmt::F(kFinestSpacing, 6, 4) + " MHz\n\n\n");
+    wait_for_enter(d_);
+  }
+
   void spacing() {
     d_.write("\n\n      New point spacing for spectrum (MHz) =  ");
     double v;
     if (!read_real(&v) || !(v > 0)) return;
+    if (v < kFinestSpacing) {
+      too_fine(v);
+      return;
+    }
     const int64_t n = synthesis_points(sy_.span, v);
     if (n < kFewestPoints) return;
     if (n > MAXSYN) {
@@ -247,9 +271,10 @@ class SynthesisMenu {
       return;
     }
     d_.WCURSOR(0);
-    SYNTHS(sy_, st_, ps_.fft, ps_.spec, ps_.SMODE, ps_.NTAU, d_);
+    SynthesisOutcome done;
+    SYNTHS(sy_, st_, ps_.fft, ps_.spec, ps_.SMODE, ps_.NTAU, d_, &done);
     remember_cutoffs();
-    synthetic_spectrum_output(ps_, d_, DIRNAM_);
+    synthetic_spectrum_output(ps_, d_, DIRNAM_, done);
     d_.WCURSOR(1);
   }
 

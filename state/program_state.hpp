@@ -24,6 +24,19 @@ struct SummaryView {
   int ISTYLE = -1;  // -1 histogram, +1 spectrum
 };
 
+// What a spectrum was transformed from: the working record (by its change count), the
+// cutoffs and the filling parameter n.
+struct SpectrumSource {
+  uint64_t record = 0;
+  int32_t NSKB = -1, NSKE = -1, n = -1;
+  bool operator==(const SpectrumSource&) const = default;
+};
+
+// The working record and the cutoffs as they stand now, transformed with n.
+inline SpectrumSource record_now(const SpectrumStore& st, int32_t n) {
+  return {st.IWORK_changes, st.NSKB, st.NSKE, n};
+}
+
 // View of the FFT screen, kept for the whole run so that a later visit, also to another
 // spectrum, starts from the window, marker and mode it was left with.
 struct FftView {
@@ -34,6 +47,7 @@ struct FftView {
   bool keep_scale = false;        // set by the noise-refine arrows: next full redraw keeps VMAX
   float VMIN = 0, VMAX = 1e-20f;  // vertical range of the plot
   float VAUTO = 1e-20f;           // VMAX of the last full redraw, restored by R
+  SpectrumSource made_from;       // what the spectrum on display was transformed from
 };
 
 // View of the Single interferogram screen. The cursor step lasts for one visit of the FFT

@@ -152,11 +152,11 @@ TEST_F(DumpFile, ConfirmationScreen) {
   EXPECT_EQ(rows[7].substr(0, 73),
             "          This file contains the current interferogram as a simple multi-");
   EXPECT_EQ(rows[8].substr(0, 32), "          column ASCII printout.");
-  EXPECT_EQ(rows[10].substr(0, 67),
-            "          You can use PLEXA to view and produce PostScript diagrams");
-  EXPECT_EQ(rows[11].substr(0, 68),
-            "          from this file.  Any suitable general graphics package may");
-  EXPECT_EQ(rows[12].substr(0, 23), "          also be used.");
+  // Names programs every user can have.
+  EXPECT_EQ(rows[10], "          Any plotting program reads this file (gnuplot, numpy); lines" +
+                          std::string(10, ' '));
+  EXPECT_EQ(rows[11].substr(0, 42), "          beginning with \"!\" are comments.");
+  EXPECT_EQ(rows[12], std::string(80, ' '));
   EXPECT_EQ(rows[16].substr(0, 33), "          Press ENTER to continue");
 
   // The word is the caller's, and a short name fills its 16-character field.

@@ -230,6 +230,44 @@ TEST_F(HeaderDisplay, RangeRowsOfThisSpectrum) {
   EXPECT_EQ(testing::rtrim(m[18]), "  Minimum,Maximum point values:          -3           4");
 }
 
+TEST_F(HeaderDisplay, ControlCharactersOfTheTextBlockAreBlanks) {
+  // A text block with a tab, a line feed, a carriage return, an escape, a NUL and a DEL in
+  // its heading, date, time and sample.
+  s_.title = std::string("jet\t2\nbar\r\x1b", 12);
+  s_.date = std::string("24.03") + '\0' + "2022";
+  s_.time = std::string("15") + '\x7f' + "012";
+  s_.sample = "OCS\x01in\x1fNe";
+  testing::write_spectrum(dir_.path(), "jet.spk", 9876.54321, points_, s_);
+  testing::RecordingConsole con;
+  ASSERT_EQ(READSPK(st_, con, 1, dir_.path(), "jet.spk"), 1) << con.text;
+  // The block itself is kept as read.
+  EXPECT_EQ(st_.TBLOCK[1].substr(17, 12), std::string("jet\t2\nbar\r\x1b", 12));
+  // The texts taken from it hold blanks instead.
+  EXPECT_EQ(st_.SPTITL[1].substr(0, 22), "@FTMW2. jet 2 bar    :");
+  EXPECT_EQ(st_.SAMPLE[1], "OCS in Ne           ");
+  EXPECT_EQ(st_.TMDATE[1], "24.03 2022  15: 0:12");
+
+  // The listing: the four parts of the block, with blanks for the control characters.
+  const std::vector<std::string> L = lines_of(header_file_text(st_, 1, 1));
+  std::string tb = st_.TBLOCK[1];
+  for (char& c : tb) c = (static_cast<unsigned char>(c) < 32 || c == 127) ? ' ' : c;
+  EXPECT_EQ(L[7], "Part 1_" + tb.substr(0, 64));
+  EXPECT_EQ(L[7].substr(7 + 17, 12), "jet 2 bar   ");
+  EXPECT_EQ(L[12], "Comment:   @FTMW2. jet 2 bar    :");
+  EXPECT_EQ(L[13], "Sample:    OCS in Ne");
+  EXPECT_EQ(L[14], "Time+Date: 24.03 2022  15: 0:12");
+  for (const std::string& l : L) {
+    for (char c : l) ASSERT_FALSE(static_cast<unsigned char>(c) < 32 || c == 127) << l;
+  }
+
+  // The display: the heading, sample, date and time on their rows, blanks included.
+  show("<snap h><ENTER>");
+  const auto h = snap("h");
+  EXPECT_EQ(testing::rtrim(h[4]), " @FTMW2. jet 2 bar    :");
+  EXPECT_EQ(testing::rtrim(h[6]), "                        Sample:  OCS in Ne");
+  EXPECT_EQ(testing::rtrim(h[7]), "                     Time/Date:  24.03 2022  15: 0:12");
+}
+
 TEST_F(HeaderDisplay, UWritesTheListingTwiceAndKeepsReading) {
   show("xU<snap u>U<ENTER>");
   EXPECT_EQ(slurp(dir_.file("jet.spk.hdr")), header_file_text(st_, 1, 1));

@@ -26,7 +26,7 @@ std::vector<std::string> file_lines(const std::string& path) {
 TEST(SynthesisHeader, FieldsInTheirColumns) {
   struct Case {
     double sdf, sbw;
-    int32_t nskb, last, ntau, nzsyn, smode;
+    int32_t nskb, last, decay, n, smode;
     const char* want;
   } cases[] = {
       // The first-opening settings, 4096-point records with the after-reading cutoffs.
@@ -34,18 +34,52 @@ TEST(SynthesisHeader, FieldsInTheirColumns) {
        "SPECTRUM SYNTHESIS:  df=0.010 BW= 1.50 use[   0,4091] decay=    0 n=4,P "},
       {0.0005, 30, 10, 60, -11, 5, 2,
        "SPECTRUM SYNTHESIS:  df=0.001 BW=30.00 use[  10,  60] decay=  -11 n=5,A "},
-      // Values too wide for their fields fill them with asterisks.
-      {10.0, 123.456, 0, 995, -10000, 1, 3,
-       "SPECTRUM SYNTHESIS:  df=***** BW=***** use[   0, 995] decay=***** n=1,Am"},
+      {9.999, 99.99, 0, 995, -9999, 1, 3,
+       "SPECTRUM SYNTHESIS:  df=9.999 BW=99.99 use[   0, 995] decay=-9999 n=1,Am"},
   };
   for (const auto& c : cases) {
     SynthesisState sy;
     sy.SDF = c.sdf;
     sy.SBW = c.sbw;
-    sy.NZSYN = c.nzsyn;
-    const std::string h = synthesis_header(sy, c.nskb, c.last, c.ntau, c.smode);
+    SynthesisOutcome done;
+    done.NSKB = c.nskb;
+    done.last_used = c.last;
+    done.decay = c.decay;
+    done.n = c.n;
+    const std::string h = synthesis_header(sy, done, c.smode);
     EXPECT_EQ(h, c.want);
     EXPECT_EQ(h.size(), 72u);
+  }
+}
+
+TEST(SynthesisHeader, ValuesBeyondTheirFieldsAreWrittenWhole) {
+  // Too wide: more digits before the point; too fine for 3 decimals: the decimals the
+  // value needs. Never asterisks, never a spacing of 0.000.
+  struct Case {
+    double sdf, sbw;
+    int32_t decay;
+    const char* want;
+  } cases[] = {
+      {10.0, 123.456, -10000, "df=10.000 BW=123.46 use[   0, 995] decay=-10000 n=4,P "},
+      {4611.25, 1000, 0, "df=4611.250 BW=1000.00 use[   0, 995] decay=    0 n=4,P "},
+      {0.0001, 1.5, 0, "df=0.0001 BW= 1.50 use[   0, 995] decay=    0 n=4,P "},
+      {0.00025, 1.5, 0, "df=0.00025 BW= 1.50 use[   0, 995] decay=    0 n=4,P "},
+      {0.0004999, 1.5, 0, "df=0.0004999 BW= 1.50 use[   0, 995] decay=    0 n=4,P "},
+  };
+  for (const auto& c : cases) {
+    SynthesisState sy;
+    sy.SDF = c.sdf;
+    sy.SBW = c.sbw;
+    SynthesisOutcome done;
+    done.last_used = 995;
+    done.decay = c.decay;
+    done.n = 4;
+    const std::string h = synthesis_header(sy, done, 1);
+    EXPECT_EQ(h, std::string("SPECTRUM SYNTHESIS:  ") + c.want);
+    EXPECT_EQ(h.find('*'), std::string::npos);
+    // The spacing written reads back as the one set.
+    const double df = std::stod(h.substr(24, h.find(' ', 24) - 24));
+    EXPECT_NEAR(df, c.sdf, 1e-12) << h;
   }
 }
 

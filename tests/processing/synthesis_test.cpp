@@ -27,6 +27,7 @@ struct Bench {
   std::unique_ptr<FftState> fs = std::make_unique<FftState>();
   std::unique_ptr<DisplaySpectrum> ds = std::make_unique<DisplaySpectrum>();
   std::unique_ptr<SynthesisState> sy = std::make_unique<SynthesisState>();
+  double level = 0;  // a noise level for the noise-corrected mode
 
   // Puts a record at position p (slot p) with the after-reading cutoffs 0 and 5.
   void put(int p, double pump, const std::vector<int32_t>& pts, int32_t naver = 100) {
@@ -211,10 +212,41 @@ TEST(Coadd, OnlyPointsBetweenTheSpectrumEndsReceive) {
   EXPECT_NEAR(sy.SYN[6001], 2.0, 1e-9);  // 9000 MHz
 }
 
+TEST(Coadd, NodesAreTheSpectrumPointsThemselves) {
+  // A spectrum that rises linearly with its point number: the parabola through any three
+  // neighbours is that line, so every grid point receives exactly the value of the line
+  // at its own frequency, pump frequencies and spacings of any digits alike.
+  struct Case {
+    double pump, sdf;
+  } cases[] = {{9000.3, 0.01}, {12345.678901, 0.0037}, {16000.0001, 0.00013}, {8000.5, 0.05}};
+  for (const auto& c : cases) {
+    SynthesisState sy;
+    sy.SBW = 1.5;
+    sy.SDF = c.sdf;
+    synthesis_grid(sy, c.pump, c.pump);
+    const int32_t nsp = 8192;
+    const double s = 6.103515625e-3;  // MHz: 10 ns sampling, 16384 points
+    std::vector<float> spec(nsp + 2);
+    for (int j = 1; j <= nsp; ++j) spec[static_cast<size_t>(j)] = static_cast<float>(j);
+    coadd(sy, c.pump, spec.data(), nsp, s);
+    // The band: grid points trunc((pump - SF0 -+ SBW/2) / SDF), within the grid.
+    const auto band_end = [&](double half) {
+      return static_cast<int64_t>(std::trunc((c.pump - sy.SF0 + half) / sy.SDF));
+    };
+    const int64_t klast = std::min(band_end(sy.SBW / 2), sy.NSYN);
+    ASSERT_GE(klast, sy.NSYN - 1);
+    for (int64_t k = std::max<int64_t>(band_end(-sy.SBW / 2), 1); k <= klast; ++k) {
+      const double x = sy.SF0 + static_cast<double>(k - 1) * sy.SDF;
+      const double want = (x - (c.pump - 30)) / s + 1;  // the point number at x
+      ASSERT_NEAR(sy.SYN[k], want, 1e-9 * want) << c.pump << " at " << x;
+    }
+  }
+}
+
 TEST(SynthesisMode3, EveryPointRecomputedAndBlankingWithoutEffect) {
   // Mode 3: the same spectra with blanking on and off give the same display spectra and
   // the same synthetic spectrum; mode 1 with a band wide enough for the spurious-line
-  // positions differs. The noise level of the second spectrum is the first one's offset.
+  // positions differs. Every spectrum takes the one noise level it is given.
   auto run = [](int mode, int blank, double sbw) {
     auto b = std::make_unique<Bench>();
     b->put_fid(1, 9000);
@@ -224,7 +256,10 @@ TEST(SynthesisMode3, EveryPointRecomputedAndBlankingWithoutEffect) {
     synthesis_grid(*b->sy, 9000, 9000.5);
     b->ds->BLANK = blank;
     RecordingConsole con;
-    synthesise_position(*b->sy, *b->st, *b->fs, *b->ds, 1, mode, 0, con);
+    // The level of the noise-corrected mode: the first spectrum's own estimate.
+    EXPECT_TRUE(transform_synthesis_record(*b->sy, *b->st, *b->fs, 1, 0, con));
+    b->level = synthesis_noise_level(*b->fs);
+    coadd_synthesis_record(*b->sy, *b->fs, *b->ds, 9000, mode, b->level);
     return b;
   };
   for (int mode : {3, 1}) {
@@ -239,27 +274,29 @@ TEST(SynthesisMode3, EveryPointRecomputedAndBlankingWithoutEffect) {
     EXPECT_EQ(same_syn, mode == 3) << "mode " << mode;
     if (mode != 3) continue;
 
-    // Every point, the zero-frequency region too, from PWR with PNOISE = 2 ANOFF**2.
-    const DisplaySpectrum& ds = *on->ds;
-    const double anoff = ds.ANOFF;
-    ASSERT_GT(anoff, 0);
-    EXPECT_DOUBLE_EQ(ds.PNOISE, 2 * anoff * anoff);
-    int nonzero_low = 0;
-    for (int j = 1; j <= nsp; ++j) {
-      const double p = on->fs->PWR[j];
-      const float want =
-          static_cast<float>(std::max(0.0, std::sqrt(std::fabs(p - ds.PNOISE)) - anoff));
-      ASSERT_EQ(ds.SPEC[j], want) << j;
-      if (j <= 164 && want > 0) ++nonzero_low;
-    }
-    EXPECT_GT(nonzero_low, 0) << "the low region is not blanked";
+    // Every point, the zero-frequency region too, from PWR with the level given.
+    const double level = on->level;
+    ASSERT_GT(level, 0);
+    auto expect_recomputed = [&](const Bench& b) {
+      int nonzero_low = 0;
+      for (int j = 1; j <= nsp; ++j) {
+        const double p = b.fs->PWR[j];
+        const float want = static_cast<float>(
+            std::max(0.0, std::sqrt(std::fabs(p - level)) - 0.707 * std::sqrt(level)));
+        ASSERT_EQ(b.ds->SPEC[j], want) << j;
+        if (j <= 164 && want > 0) ++nonzero_low;
+      }
+      EXPECT_GT(nonzero_low, 0) << "the low region is not blanked";
+    };
+    expect_recomputed(*on);
 
-    // The next spectrum keeps that noise level: no new estimate.
+    // The next spectrum, and any later one, takes the same level: it does not drift.
     RecordingConsole con;
-    const double pnoise1 = ds.PNOISE;
-    synthesise_position(*on->sy, *on->st, *on->fs, *on->ds, 2, 3, 0, con);
-    EXPECT_DOUBLE_EQ(on->ds->ANOFF, std::sqrt(pnoise1) * 0.707);
-    EXPECT_DOUBLE_EQ(on->ds->PNOISE, 2 * on->ds->ANOFF * on->ds->ANOFF);
+    for (int again = 0; again < 3; ++again) {
+      ASSERT_TRUE(synthesise_position(*on->sy, *on->st, *on->fs, *on->ds, 2, 3, 0, level, con));
+      EXPECT_EQ(on->ds->PNOISE, level);
+      expect_recomputed(*on);
+    }
   }
 }
 
@@ -286,6 +323,52 @@ TEST(Synths, RunningCountPolledAfterEachNumber) {
   EXPECT_EQ(b.st->NPTS, 512);
   EXPECT_EQ(b.st->NSKE, 5);
   EXPECT_EQ(b.fs->NFFT, 4);
+}
+
+TEST(Synths, OutcomeAndTheScreensNoiseLevel) {
+  // Three records; in manual mode points 600..1000: the 512-point record ends before
+  // them and is left out.
+  Bench b;
+  b.put_fid(1, 9000, 1024);
+  b.put_fid(2, 9000.5, 512);
+  b.put_fid(3, 9001, 1024);
+  b.first_settings();
+  b.sy->NZSYN = 5;  // 1024 points fill 1024: n = 5 fits 32768, not lowered
+  b.sy->ICUTM = 1;
+  b.sy->ICUT1 = 600;
+  b.sy->ICUT2 = 1000;
+  b.ds->PNOISE = 12.5;  // the FFT screen's own level
+  b.ds->ANOFF = 2.5;
+  RecordingConsole con;
+  SynthesisOutcome o;
+  ASSERT_TRUE(SYNTHS(*b.sy, *b.st, *b.fs, *b.ds, 3, 11, con, &o));
+  EXPECT_EQ(o.used, 2);
+  EXPECT_EQ(o.left_out, 1);
+  EXPECT_EQ(o.NSKB, 599);
+  EXPECT_EQ(o.last_used, 1000);
+  EXPECT_EQ(o.decay, 0);  // a growing decay set elsewhere is not applied
+  EXPECT_EQ(o.n, 5);
+  // The level is the first record's own estimate; the screen's level is back.
+  Bench one;
+  one.put_fid(1, 9000, 1024);
+  *one.sy = *b.sy;
+  ASSERT_TRUE(transform_synthesis_record(*one.sy, *one.st, *one.fs, 1, 11, con));
+  EXPECT_EQ(o.PNOISE, synthesis_noise_level(*one.fs));
+  EXPECT_GT(o.PNOISE, 0);
+  EXPECT_EQ(b.ds->PNOISE, 12.5);
+  EXPECT_EQ(b.ds->ANOFF, 2.5);
+
+  // n = 5 asked of 4096-point records: the transform used 4, and the outcome says so;
+  // an attenuating decay is applied and named.
+  Bench big;
+  big.put_fid(1, 9000, 4096);
+  big.first_settings();
+  big.sy->NZSYN = 5;
+  ASSERT_TRUE(SYNTHS(*big.sy, *big.st, *big.fs, *big.ds, 1, -300, con, &o));
+  EXPECT_EQ(o.n, 4);
+  EXPECT_EQ(o.decay, -300);
+  EXPECT_EQ(o.left_out, 0);
+  EXPECT_EQ(o.used, 1);
 }
 
 TEST(Synths, GridBeyondCapacityComputesNothing) {

@@ -16,6 +16,7 @@
 #include "support/campaign.hpp"
 #include "support/fft_visit.hpp"
 #include "support/fid_reference.hpp"
+#include "support/power_reference.hpp"
 #include "support/spectra.hpp"
 #include "support/text_files.hpp"
 
@@ -149,6 +150,67 @@ TEST_F(DataOut, SpectrumDumpsUseTheRangeOfTheSpectrumOnDisplay) {
     }
     // The line lies in the window: its top is the interferogram's range.
     EXPECT_NEAR(top, mv, mv * 5e-5);
+  }
+}
+
+// The spectrum written by U always comes from the record as the Single interferogram
+// screen left it, whatever the order of the keys there.
+TEST_F(DataOut, SpectrumDumpFollowsTheWorkingRecord) {
+  const char* const kDesc =
+      "points 1024\nnoise 30 7\nline 9000.4 20000 0 3\nline 9000.9 9000 0 6\nfile g.spk 9000\n";
+  load(kDesc);
+  // A fresh run for every key order: n.tau lasts for the run.
+  auto dump = [&](const std::string& keys) {
+    ps_ = testing::read_state(dir_.path());
+    look(1, keys + "U<ENTER><ENTER>");
+    return slurp(dir_.file("g.spk.fre"));
+  };
+  const std::string plain = dump("");
+  const std::string cursor_then_n = dump("ISsN-500<ENTER><ENTER>");
+  const std::string n_then_cursor = dump("IN-500<ENTER>Ss<ENTER>");
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(cursor_then_n, n_then_cursor);
+  // Both are of the weighted record with the moved cutoff, not of the record as read.
+  auto changed_points = [](const std::string& x, const std::string& y) {
+    const std::vector<FreLine> p = data_lines(x), q = data_lines(y);
+    int n = 0;
+    for (size_t i = 0; i < std::min(p.size(), q.size()); ++i) n += p[i].v != q[i].v;
+    return n;
+  };
+  EXPECT_GT(changed_points(cursor_then_n, plain), 100);
+
+  // N alone gives the weighted spectrum: the same points as a spectrum weighted as it
+  // is opened (n.tau set on an earlier visit), and not those of the record as read.
+  const std::string n_alone = dump("IN-500<ENTER><ENTER>");
+  look(1, "U<ENTER><ENTER>");  // same run: n.tau = -500 weights the record on entry
+  const std::string on_entry = slurp(dir_.file("g.spk.fre"));
+  const std::vector<FreLine> a = data_lines(n_alone), b = data_lines(on_entry),
+                             c = data_lines(plain);
+  ASSERT_EQ(a.size(), b.size());
+  ASSERT_EQ(a.size(), c.size());
+  int differ = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].mhz, b[i].mhz);
+    EXPECT_EQ(a[i].v, b[i].v) << a[i].mhz;
+    differ += a[i].v != c[i].v;
+  }
+  EXPECT_GT(differ, static_cast<int>(a.size()) / 2);
+
+  // And that spectrum is the power of the weighted points, computed here.
+  std::vector<int32_t> w = record(1);
+  for (size_t i = 0; i < w.size(); ++i) {
+    w[i] = static_cast<int32_t>(std::trunc(w[i] * std::exp(static_cast<double>(i + 1) / -500)));
+  }
+  std::vector<int32_t> one_based(w.size() + 1);
+  std::copy(w.begin(), w.end(), one_based.begin() + 1);
+  const std::vector<double> pw =
+      testing::reference_power(one_based.data(), static_cast<int>(w.size()), 0, 5, 4);
+  const double dfft = ps_->fft.DFFT;
+  for (const FreLine& l : a) {
+    const long j = std::lround((l.mhz - (9000 - 30)) * 1000 / dfft) + 1;
+    ASSERT_GT(j, 1);
+    ASSERT_LT(j, static_cast<long>(pw.size()));
+    EXPECT_NEAR(l.v, pw[static_cast<size_t>(j)], 1e-4 * pw[static_cast<size_t>(j)] + 1e-3) << l.mhz;
   }
 }
 

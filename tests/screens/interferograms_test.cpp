@@ -65,11 +65,11 @@ class InterferogramsTest : public ::testing::Test {
     return s;
   }
 
-  // The label of cell n showing position q: "n=", the cell, the name in 12 characters and
-  // the pump frequency in a field of 10 with 3 decimals.
+  // The label of cell n showing position q, 24 characters: the cell number, "=", the name
+  // in 12 characters and the pump frequency in a field of 10 with 3 decimals.
   std::string label(int n, int q) const {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "n=%d%-12s%10.3f", n, ps_->store.FILNAM[q].c_str(),
+    std::snprintf(buf, sizeof buf, "%d=%-12s%10.3f", n, ps_->store.FILNAM[q].c_str(),
                   ps_->store.FPUMP[q]);
     return buf;
   }
@@ -77,6 +77,23 @@ class InterferogramsTest : public ::testing::Test {
   TempDir dir_;
   std::unique_ptr<ProgramState> ps_;
 };
+
+TEST_F(InterferogramsTest, LabelsOfEveryPageStandApart) {
+  // Every page from the first to the last: rows 1, 11 and 21 hold three labels of 24
+  // characters at columns 1, 28 and 55, with 3 blanks between them and nothing after.
+  load(20);
+  for (int icur = 5; icur <= 16; ++icur) {
+    const Shown s = show(icur, "<ENTER>");
+    const int first = icur - 4;
+    for (int r = 0; r < 3; ++r) {
+      const int q = first + 3 * r;
+      const std::string want = label(3 * r + 1, q) + "   " + label(3 * r + 2, q + 1) + "   " +
+                               label(3 * r + 3, q + 2) + "  ";
+      ASSERT_EQ(label(3 * r + 1, q).size(), 24u);
+      EXPECT_EQ(s.grid[static_cast<size_t>(10 * r)], want) << "page of " << icur << " row " << r;
+    }
+  }
+}
 
 TEST_F(InterferogramsTest, PagesAndTheCursorHandedBack) {
   load(20);
@@ -103,8 +120,8 @@ TEST_F(InterferogramsTest, PagesAndTheCursorHandedBack) {
     const Shown s = show(c.icur, std::string(c.keys) + "<ENTER>");
     EXPECT_TRUE(s.returned) << c.icur << " " << c.keys;
     EXPECT_EQ(s.icur, c.icur_after) << c.icur << " " << c.keys;
-    EXPECT_EQ(s.grid[0].substr(0, 25), label(1, c.first)) << c.icur << " " << c.keys;
-    EXPECT_EQ(s.grid[20].substr(54, 25), label(9, c.first + 8)) << c.icur << " " << c.keys;
+    EXPECT_EQ(s.grid[0].substr(0, 24), label(1, c.first)) << c.icur << " " << c.keys;
+    EXPECT_EQ(s.grid[20].substr(54, 24), label(9, c.first + 8)) << c.icur << " " << c.keys;
   }
 }
 
@@ -124,8 +141,8 @@ TEST_F(InterferogramsTest, FewerThanNineSpectraShowOnePage) {
     const Shown s = show(c.icur, std::string(c.keys) + "<ENTER>");
     EXPECT_TRUE(s.returned) << c.keys;
     EXPECT_EQ(s.icur, c.icur_after) << c.keys;
-    EXPECT_EQ(s.grid[0].substr(0, 25), label(1, 1)) << c.keys;
-    EXPECT_EQ(s.grid[10].substr(27, 25), label(5, 5)) << c.keys;
+    EXPECT_EQ(s.grid[0].substr(0, 24), label(1, 1)) << c.keys;
+    EXPECT_EQ(s.grid[10].substr(27, 24), label(5, 5)) << c.keys;
     EXPECT_EQ(s.grid[10].substr(54), std::string(26, ' ')) << c.keys;
     EXPECT_EQ(s.grid[20], std::string(80, ' ')) << c.keys;
   }
@@ -216,7 +233,7 @@ TEST_F(InterferogramsTest, NoScaleOrNoDurationDrawsLabelsOnly) {
     const Shown s = show(6, "sZW<ENTER>");
     EXPECT_TRUE(s.returned);
     EXPECT_EQ(s.icur, 7);
-    EXPECT_EQ(s.grid[0].substr(0, 25), label(1, 3));
+    EXPECT_EQ(s.grid[0].substr(0, 24), label(1, 3));
     // Nothing drawn between the label rows but the background.
     for (int y = 20; y < 180; ++y) {
       for (int x = 0; x < 800; ++x) ASSERT_EQ(s.pixels[static_cast<size_t>(y) * 800 + x], 1);
@@ -309,7 +326,7 @@ TEST_F(InterferogramsTest, ParametersHelpAndExitQuestion) {
   // The parameter display waits for ENTER only, then the page comes back.
   Shown s = show(6, "<F3>x<ENTER>");
   EXPECT_EQ(s.status, 3);
-  EXPECT_EQ(s.grid[0].substr(0, 25), label(1, 2));
+  EXPECT_EQ(s.grid[0].substr(0, 24), label(1, 2));
   s = show(6, "<F3>x");
   EXPECT_EQ(s.status, 3);
   EXPECT_EQ(s.grid[3].substr(17), "Spectral file:  " + ps_->store.FILNAM[4] +
@@ -320,7 +337,7 @@ TEST_F(InterferogramsTest, ParametersHelpAndExitQuestion) {
             "         <F1> to <F9> - display parameters of spectrum 1 to 9");
   EXPECT_EQ(s.grid[17].substr(0, 51), "               Press ENTER to exit this HELP screen");
   s = show(6, "H<ENTER>");
-  EXPECT_EQ(s.grid[0].substr(0, 25), label(1, 2));
+  EXPECT_EQ(s.grid[0].substr(0, 24), label(1, 2));
 
   // Q: N, n, Q and q go back; other keys leave the question up; Y ends the program.
   s = show(6, "Qx");
@@ -328,7 +345,7 @@ TEST_F(InterferogramsTest, ParametersHelpAndExitQuestion) {
   for (const char* back : {"N", "n", "Q", "q"}) {
     s = show(6, std::string("Qx") + back);
     EXPECT_EQ(s.status, 3) << back;
-    EXPECT_EQ(s.grid[0].substr(0, 25), label(1, 2)) << back;
+    EXPECT_EQ(s.grid[0].substr(0, 24), label(1, 2)) << back;
   }
   s = show(6, "QxY");
   EXPECT_FALSE(s.returned);

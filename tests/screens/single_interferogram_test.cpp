@@ -154,12 +154,11 @@ TEST_F(SingleScreenTest, MovedCutoffsRecalculateTheSpectrum) {
   EXPECT_NEAR(y_of(grid[0]), want, 1e-4 * want);
 }
 
-TEST_F(SingleScreenTest, EnterWithoutACursorMoveKeepsTheSpectrum) {
+TEST_F(SingleScreenTest, EnterKeepsTheSpectrumOfAnUnchangedRecord) {
   load(kLine);
   look(1, "");
   const std::vector<float> pwr = ps_->fft.PWR;
-  for (const char* keys : {"", "B51<ENTER>", "N-2<ENTER>", "R", "N-2<ENTER>R", "B51<ENTER>R",
-                           "H<ENTER>", "+", "-", "<ESC>x"}) {
+  for (const char* keys : {"", "B0<ENTER>", "H<ENTER>", "+", "-", "<ESC>x", "aA", "R"}) {
     restart();
     look(1, std::string("I") + keys + "<ENTER>");
     EXPECT_EQ(ps_->fft.NFCALL, 1) << keys;  // the transform of the entry only
@@ -167,12 +166,61 @@ TEST_F(SingleScreenTest, EnterWithoutACursorMoveKeepsTheSpectrum) {
     EXPECT_EQ(ps_->store.NSKB, 0) << keys;
     EXPECT_EQ(ps_->store.NSKE, 5) << keys;
   }
-  // A cursor key afterwards recalculates, with the record as changed: here the background
-  // subtracted one, although A at the first point leaves the cutoff where it was.
+}
+
+TEST_F(SingleScreenTest, TheSpectrumFollowsTheRecordWhateverKeysChangedIt) {
+  load(kLine);
+  const std::vector<int32_t> x0 = record(1);
+  // The record weighted by exp(i/NTAU), i from 1, truncated toward zero.
+  auto weighted = [](std::vector<int32_t> v, double ntau) {
+    for (size_t i = 0; i < v.size(); ++i) {
+      v[i] = static_cast<int32_t>(std::trunc(v[i] * std::exp(static_cast<double>(i + 1) / ntau)));
+    }
+    return v;
+  };
+  const std::vector<int32_t> bg = testing::background_reference(x0, 51);
+  struct Case {
+    const char* keys;
+    std::vector<int32_t> rec;  // the record the spectrum must come from
+    int nskb, nske;
+  } cases[] = {
+      {"B51<ENTER>", bg, 0, 5},
+      {"N-2<ENTER>", weighted(x0, -512), 0, 5},
+      // Background subtraction after a weighting keeps the weighting.
+      {"N-2<ENTER>B51<ENTER>", weighted(bg, -512), 0, 5},
+      {"B51<ENTER>N-2<ENTER>", weighted(bg, -512), 0, 5},
+      {"N-2<ENTER>R", x0, 0, 5},
+      {"N-2<ENTER>N0<ENTER>", x0, 0, 5},
+      // A cursor move and a change of the record, in either order.
+      {"N-2<ENTER>Ss", weighted(x0, -512), 9, 5},
+      {"SsN-2<ENTER>", weighted(x0, -512), 9, 5},
+  };
+  for (const auto& c : cases) {
+    restart();
+    const std::vector<std::string> grid = look(1, std::string("I") + c.keys + "<ENTER>");
+    EXPECT_EQ(ps_->store.NSKB, c.nskb) << c.keys;
+    const double want = power_at_marker(c.rec, c.nskb, c.nske, 4);
+    ASSERT_GT(want, 1000) << c.keys;
+    EXPECT_NEAR(y_of(grid[0]), want, 1e-4 * want) << c.keys;
+  }
+  // Restoring what was changed gives the spectrum of the entry back.
+  restart();
+  look(1, "");
+  const std::vector<float> pwr = ps_->fft.PWR;
+  restart();
+  look(1, "IN-2<ENTER>R<ENTER>");
+  EXPECT_TRUE(ps_->fft.PWR == pwr);
+  // R on the FFT screen takes the stored cutoffs again, and with them their spectrum.
+  restart();
+  look(1, "ISs<ENTER>R");
+  EXPECT_EQ(ps_->store.NSKB, 0);
+  EXPECT_TRUE(ps_->fft.PWR == pwr);
+  // A cursor key after a change recalculates with the record as changed: here the
+  // background subtracted one, although A at the first point leaves the cutoff as it was.
   restart();
   const std::vector<std::string> grid = look(1, "IB51<ENTER>a<ENTER>");
   EXPECT_EQ(ps_->fft.NFCALL, 2);
-  const double want = power_at_marker(testing::background_reference(record(1), 51), 0, 5, 4);
+  const double want = power_at_marker(bg, 0, 5, 4);
   EXPECT_NEAR(y_of(grid[0]), want, 1e-4 * want);
 }
 
@@ -261,12 +309,20 @@ TEST_F(SingleScreenTest, StepKeysAndTheInUseField) {
   EXPECT_FLOAT_EQ(v.CSTEP, 300.0f / 1024.0f);
   for (char k : {'=', '='}) s->s->key(k);
   EXPECT_FLOAT_EQ(v.CSTEP, 300.0f / 1024.0f * 25);
-  // S: 8 x 7.32421875 = 58.59375 points; the last row says which points are in use and
-  // for how long: (295 - 59) x 0.02 us.
+  // S: 8 x 7.32421875 = 58.59375 points, so 58 are skipped; the last row says which
+  // points are in use and for how long: the cutoffs, not the rounded cursor, (295 - 58)
+  // x 0.02 us.
   s->s->key('S');
   char want[64];
-  std::snprintf(want, sizeof want, "in use:%5d,%4d ->%5.2fus", 59, 295, (295 - 59) * 0.02);
+  std::snprintf(want, sizeof want, "in use:%5d,%4d ->%5.2fus", 58, 295, (295 - 58) * 0.02);
   EXPECT_EQ(s->row(30).substr(52, 27), want);
+  EXPECT_EQ(ps_->store.NSKB, 58);
+  // K: the right cursor 58.59375 points back, to 236.40625: 63 points are left out at the
+  // end, the last one in use is 237.
+  s->s->key('K');
+  std::snprintf(want, sizeof want, "in use:%5d,%4d ->%5.2fus", 58, 237, (237 - 58) * 0.02);
+  EXPECT_EQ(s->row(30).substr(52, 27), want);
+  EXPECT_EQ(ps_->store.NSKE, 63);
 
   // The step lasts for the visit of the FFT screen; a new visit starts afresh.
   restart();
@@ -301,13 +357,19 @@ TEST_F(SingleScreenTest, BackgroundDialog) {
     EXPECT_TRUE(iwork() == want) << c.answers;
     EXPECT_EQ(s->row(1).substr(0, 20), " A,S <-cursors-> K,L") << c.answers;  // drawn again
   }
-  // After a decay weighting the baseline is still taken from the record as read.
+  // After a decay weighting the baseline is still taken from the record as read, and the
+  // weighting in force (n.tau = 1024 / -2) is applied again to the result.
   restart();
   auto s = open(1, "-2<ENTER>51<ENTER>");
   s->s->key('N');
   ASSERT_NE(iwork(), x0);
   s->s->key('B');
-  EXPECT_TRUE(iwork() == bg51);
+  std::vector<int32_t> want = bg51;
+  for (size_t i = 0; i < want.size(); ++i) {
+    want[i] = static_cast<int32_t>(std::trunc(want[i] * std::exp((i + 1) / -512.0)));
+  }
+  EXPECT_TRUE(iwork() == want);
+  EXPECT_EQ(s->row(29).substr(0, 13), " n.tau   -512");
 }
 
 TEST_F(SingleScreenTest, WidestIntervalOnTheShortestRecord) {

@@ -107,33 +107,63 @@ std::vector<Point> points_of(const std::vector<std::string>& lines) {
   return out;
 }
 
-// The synthetic spectrum as it is defined, worked out here: each record scaled by
-// 1000/averages (the campaigns use 100, an exact factor of 10), its power spectrum with
-// n = 4 in double precision, power or its square root, and for every grid point of each
+// The power spectrum, n = 4, of the record at position p scaled by 1000/averages (the
+// campaigns use 100, an exact factor of 10), in double precision, with its cutoffs.
+std::vector<double> scaled_power(const SpectrumStore& st, int p, int nskb, int nske) {
+  const int k = st.INDX[p];
+  EXPECT_EQ(st.NAVERK[k], 100);
+  const int npts = st.NPTSK[k];
+  std::vector<int32_t> rec(static_cast<size_t>(npts) + 1);
+  for (int i = 1; i <= npts; ++i) rec[i] = 10 * st.IDAT(k)[i];
+  return testing::reference_power(rec.data(), npts, nskb, nske, 4);
+}
+
+// The noise level of a power spectrum: the mean of its points that are not above twice
+// the mean of all of them.
+double noise_level(const std::vector<double>& pw) {
+  double sum = 0;
+  for (size_t j = 1; j < pw.size(); ++j) sum += pw[j];
+  const double threshold = 2 * sum / static_cast<double>(pw.size() - 1);
+  double kept = 0;
+  int count = 0;
+  for (size_t j = 1; j < pw.size(); ++j) {
+    if (pw[j] <= threshold) {
+      kept += pw[j];
+      ++count;
+    }
+  }
+  return kept / count;
+}
+
+// The synthetic spectrum as it is defined, worked out here in double precision
+// throughout: each record's power spectrum (scaled_power, the after-reading cutoffs),
+// then power (mode 1), its square root (2), or (3) the square root of its distance from
+// the noise level of the first spectrum less 0.707 times the root of that level, never
+// below 0, the same level for every spectrum; and for every grid point of each
 // spectrum's band the parabola through the three spectrum points around the nearest one,
-// evaluated at the grid point; the middle point's frequency is taken in single precision,
-// as is the pump frequency.
+// evaluated at the grid point, the spectrum points lying at pump - 30 MHz + (j - 1) steps.
 std::vector<double> reference_synthesis(const SpectrumStore& st, int mode, double SDF, double SBW) {
   const double SF0 = st.FPUMP[1] - SBW / 2;
   const double span = st.FPUMP[st.NSPEC] + SBW / 2 - SF0;
   const int64_t nsyn = static_cast<int64_t>(span / SDF + 1);
   std::vector<double> syn(static_cast<size_t>(nsyn) + 1, 0.0);
+  const double level = noise_level(scaled_power(st, 1, 0, 5));
   for (int p = 1; p <= st.NSPEC; ++p) {
     const int k = st.INDX[p];
-    EXPECT_EQ(st.NAVERK[k], 100);
-    const int npts = st.NPTSK[k];
-    std::vector<int32_t> rec(static_cast<size_t>(npts) + 1);
-    for (int i = 1; i <= npts; ++i) rec[i] = 10 * st.IDAT(k)[i];
-    const std::vector<double> pw = testing::reference_power(rec.data(), npts, 0, 5, 4);
+    const std::vector<double> pw = scaled_power(st, p, 0, 5);
     const int nsp = static_cast<int>(pw.size()) - 1;
     std::vector<double> spec(pw.size());
-    for (size_t j = 1; j < pw.size(); ++j) spec[j] = mode == 1 ? pw[j] : std::sqrt(pw[j]);
-    // The step of the spectrum as the engine forms it, in single precision: 1/XSTEP over
-    // the transformed length. (The single-precision middle node below moves with the
-    // last bit of this step.)
+    for (size_t j = 1; j < pw.size(); ++j) {
+      spec[j] = mode == 1 ? pw[j]
+                : mode == 2
+                    ? std::sqrt(pw[j])
+                    : std::max(0.0, std::sqrt(std::fabs(pw[j] - level)) - 0.707 * std::sqrt(level));
+    }
+    // The step of the spectrum as the transform defines its axis: 1/XSTEP over the
+    // transformed length, formed in single precision.
     const float fstep = (1.0f / st.XSTEPK[k]) / static_cast<float>(2 * nsp);
     const double s = static_cast<double>(fstep) / 1000 * 0.001;  // MHz
-    const double fp = static_cast<float>(st.FPUMP[p]);
+    const double fp = st.FPUMP[p];
     const double first = fp - 30;  // frequency of spectrum point 1
     const int64_t klo = static_cast<int64_t>(std::trunc((fp - SF0 - SBW / 2) / SDF));
     const int64_t khi = static_cast<int64_t>(std::trunc((fp - SF0 + SBW / 2) / SDF));
@@ -141,7 +171,7 @@ std::vector<double> reference_synthesis(const SpectrumStore& st, int mode, doubl
       const double x = SF0 + static_cast<double>(g - 1) * SDF;
       const long j = std::lround((x - first) / s + 1);
       if (j < 2 || j > nsp - 1) continue;
-      const double mid = static_cast<float>(static_cast<double>(j - 1) * s + first);
+      const double mid = static_cast<double>(j - 1) * s + first;
       const double t[3] = {mid - s, mid, mid + s};
       const double y[3] = {spec[j - 1], spec[j], spec[j + 1]};
       double v = 0;
@@ -159,7 +189,7 @@ std::vector<double> reference_synthesis(const SpectrumStore& st, int mode, doubl
 }
 
 // The file agrees with the reference: NSYN + 1 lines, frequencies of the grid, values
-// within 1e-3 of the largest.
+// within 1e-4 of the largest.
 void expect_matches(const std::string& path, const std::vector<double>& ref, double SF0,
                     double SDF) {
   const std::vector<std::string> lines = file_lines(path);
@@ -171,7 +201,7 @@ void expect_matches(const std::string& path, const std::vector<double>& ref, dou
   for (size_t k = 1; k < ref.size(); ++k) {
     const Point& q = pts[k - 1];
     ASSERT_NEAR(q.f, SF0 + static_cast<double>(k - 1) * SDF, 1e-4) << "line " << k + 1;
-    ASSERT_NEAR(q.v, ref[k], 1e-3 * top) << "line " << k + 1 << " at " << q.f << " MHz";
+    ASSERT_NEAR(q.v, ref[k], 1e-4 * top) << "line " << k + 1 << " at " << q.f << " MHz";
   }
 }
 
@@ -203,6 +233,59 @@ TEST(Synthesis, CoaddedDoubletsAgreeWithAnIndependentComputation) {
   for (int i = 0; i < 4; ++i) found.push_back(peaks[static_cast<size_t>(i)].f);
   std::sort(found.begin(), found.end());
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(found[static_cast<size_t>(i)], kComponents[i], 0.011);
+}
+
+TEST(Synthesis, EveryModeAgreesWithAnIndependentCoaddition) {
+  // Pump frequencies that are not whole multiples of the grid spacing, so that the grid
+  // points fall anywhere between the spectrum points.
+  const char* const kOffGrid =
+      "points 2048\naverages 100\nnoise 10 5\n"
+      "line 9000.8123 8000 240 12\nline 9001.9377 6000 240 9\n"
+      "series s#.spk 9000.0037 0.4996 6\n";
+  struct Case {
+    const char* keys;  // menu answers before item 9
+    int mode;
+    const char* label;
+  } cases[] = {{"", 1, "P "}, {"4<ENTER>", 2, "A "}, {"4<ENTER>4<ENTER>", 3, "Am"}};
+  TempDir dir;
+  testing::run_description(dir.path(), kOffGrid);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto r = run(dir.path(), std::string("U1<ENTER>0.0037<ENTER>") + c.keys + "9<ENTER><ENTER>");
+    ASSERT_EQ(r->status, 3);
+    const std::string path = dir.file(kSyntheticSpectrumName);
+    const std::vector<std::string> lines = file_lines(path);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], std::string("SPECTRUM SYNTHESIS:  df=0.004 BW= 1.50 use[   0,2043] "
+                                    "decay=    0 n=4,") +
+                            c.label);
+    const SpectrumStore& st = r->ps->store;
+    expect_matches(path, reference_synthesis(st, c.mode, 0.0037, 1.5), st.FPUMP[1] - 0.75, 0.0037);
+  }
+}
+
+TEST(Synthesis, NoiseCorrectedModeIsTheSameBeforeAndAfterTheFftScreensOwn) {
+  TempDir dir;
+  testing::run_description(dir.path(), kDoublets);
+  const std::string am = "U4<ENTER>4<ENTER>9<ENTER><ENTER>";
+  auto first = run(dir.path(), am);
+  ASSERT_EQ(first->status, 3);
+  const std::string before = slurp(dir.file(kSyntheticSpectrumName));
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(first->ps->spec.PNOISE, 0);  // the FFT screen's level is still to be estimated
+
+  // The FFT screen in its noise-corrected mode, its level raised twice with UP; then the
+  // same synthesis in the same run.
+  const std::string fft = "OTT<UP><UP><ESC>";
+  auto screen = run(dir.path(), fft);
+  const double screen_level = screen->ps->spec.PNOISE;
+  ASSERT_GT(screen_level, 0);
+  auto second = run(dir.path(), fft + am);
+  ASSERT_EQ(second->status, 3);
+  EXPECT_EQ(slurp(dir.file(kSyntheticSpectrumName)), before);
+  // The FFT screen finds its own level again afterwards.
+  EXPECT_EQ(second->ps->spec.PNOISE, screen_level);
+  EXPECT_EQ(second->ps->spec.ANOFF, screen->ps->spec.ANOFF);
 }
 
 TEST(Synthesis, OneSpectrumGivesItsBandAndASecondRunOverwrites) {
