@@ -5,6 +5,7 @@
 #pragma once
 
 #include "display/display.hpp"
+#include "screens/plot_pointer.hpp"
 #include "state/program_state.hpp"
 
 namespace torve {
@@ -26,6 +27,9 @@ class SingleInterferogram {
   void redraw();
   // Acts on one key; false for ENTER, after the recalculation when it is due.
   bool key(int k);
+  // A drag that starts near a dotted cursor moves that cursor to the point under the
+  // pointer, within the limits of its keys; other pointer events do nothing here.
+  void pointer(const Pointer& p);
 
   double CURL() const { return CURL_; }
   double CURR() const { return CURR_; }
@@ -36,6 +40,10 @@ class SingleInterferogram {
   std::string in_use() const;
   void write_in_use();
   void move_cursor(char which, bool fast);
+  // The cursors to a new position, within the limits of the keys: the left one not below
+  // 0, the right one not beyond the last point, and never closer than a step apart.
+  void place_left(double target);
+  void place_right(double target);
   void background_dialog();
   void help();
   void recalculate();
@@ -48,6 +56,7 @@ class SingleInterferogram {
   int c0_ = 0;
   double CURL_ = 0, CURR_ = 0;
   bool moved_ = false;
+  char dragged_ = 0;  // the cursor a drag holds: 'L' left, 'R' right, 0 none
 };
 
 }  // namespace torve
