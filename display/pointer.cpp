@@ -23,6 +23,18 @@ std::string pointer_text(const Pointer& p) {
   return std::string();
 }
 
+namespace {
+
+Pointer pointer_at(Pointer::Kind kind, int x, int y) {
+  Pointer p;
+  p.kind = kind;
+  p.x = x;
+  p.y = y;
+  return p;
+}
+
+}  // namespace
+
 void PointerGestures::press(int button, int x, int y, int clicks, std::deque<InputEvent>* out) {
   if (button == kLeft) {
     // A drag whose release never came (the window lost the pointer) ends here.
@@ -51,11 +63,7 @@ void PointerGestures::release(int button, int x, int y, std::deque<InputEvent>* 
   if (button == kRight) {
     if (!right_down_) return;
     right_down_ = false;
-    Pointer p;
-    p.kind = Pointer::Kind::kRightClick;
-    p.x = rx_;
-    p.y = ry_;
-    out->push_back(InputEvent::of_pointer(p));
+    out->push_back(InputEvent::of_pointer(pointer_at(Pointer::Kind::kRightClick, rx_, ry_)));
     return;
   }
   if (button != kLeft || !left_down_) return;
@@ -69,20 +77,14 @@ void PointerGestures::release(int button, int x, int y, std::deque<InputEvent>* 
     push_drag(x, y, true, out);
     return;
   }
-  Pointer p;
-  p.kind = clicks_ == 2 ? Pointer::Kind::kDoubleClick : Pointer::Kind::kClick;
-  p.x = x0_;
-  p.y = y0_;
-  out->push_back(InputEvent::of_pointer(p));
+  const Pointer::Kind kind = clicks_ == 2 ? Pointer::Kind::kDoubleClick : Pointer::Kind::kClick;
+  out->push_back(InputEvent::of_pointer(pointer_at(kind, x0_, y0_)));
 }
 
 void PointerGestures::wheel(int steps, int x, int y, bool shift, std::deque<InputEvent>* out) {
   if (steps == 0) return;
-  Pointer p;
-  p.kind = Pointer::Kind::kWheel;
+  Pointer p = pointer_at(Pointer::Kind::kWheel, x, y);
   p.steps = steps;
-  p.x = x;
-  p.y = y;
   p.shift = shift;
   out->push_back(InputEvent::of_pointer(p));
 }
@@ -100,12 +102,9 @@ void PointerGestures::push_drag(int x, int y, bool last, std::deque<InputEvent>*
       return;
     }
   }
-  Pointer p;
-  p.kind = Pointer::Kind::kDrag;
+  Pointer p = pointer_at(Pointer::Kind::kDrag, x, y);
   p.x0 = x0_;
   p.y0 = y0_;
-  p.x = x;
-  p.y = y;
   p.first = first;
   p.last = last;
   out->push_back(InputEvent::of_pointer(p));

@@ -84,6 +84,17 @@ TEST(KeyScript, ErrorsNameTheProblemAndItsPosition) {
       {"<>", "position 1"},
       {"ab\xC3\xA9", "byte 195) at position 3"},  // a UTF-8 letter is no key
       {"x\xE0H", "byte 224) at position 2"},      // would pose as an extended-key prefix
+      // Pointer names whose numbers do not fit.
+      {"<click 10>", "<click 10> at position 1"},  // a number missing
+      {"x<click 10 20 30>", "at position 2"},      // one too many
+      {"<click -1 20>", "at position 1"},          // above or left of the window
+      {"<click 10 2o>", "at position 1"},          // not a number
+      {"<wheel 0 10 20>", "at position 1"},        // no step
+      {"<wheel 1001 10 20>", "at position 1"},     // more steps than a wheel turns
+      {"<drag 1 2 3>", "at position 1"},           // a drag needs both points
+      {"<click 100001 5>", "at position 1"},       // beyond any window
+      {"<click 1.5 2>", "at position 1"},          // whole pixels only
+      {"ab<dclick>", "<dclick> at position 3"},    // no numbers at all: no name
   };
   for (const ErrorCase& c : cases) {
     std::vector<KeyEvent> ev{KeyEvent{}};
@@ -136,28 +147,6 @@ TEST(KeyScript, DoubleClickIsAClickThenTheDoubleClick) {
   ASSERT_EQ(ev.size(), 2u);
   EXPECT_EQ(pointer_text(ev[0].pointer), "click 12 34");
   EXPECT_EQ(pointer_text(ev[1].pointer), "dclick 12 34");
-}
-
-TEST(KeyScript, PointerNamesWithBadNumbersAreErrors) {
-  const ErrorCase cases[] = {
-      {"<click 10>", "<click 10> at position 1"},  // a number missing
-      {"x<click 10 20 30>", "at position 2"},      // one too many
-      {"<click -1 20>", "at position 1"},          // above or left of the window
-      {"<click 10 2o>", "at position 1"},          // not a number
-      {"<wheel 0 10 20>", "at position 1"},        // no step
-      {"<wheel 1001 10 20>", "at position 1"},     // more steps than a wheel turns
-      {"<drag 1 2 3>", "at position 1"},           // a drag needs both points
-      {"<click 100001 5>", "at position 1"},       // beyond any window
-      {"<click 1.5 2>", "at position 1"},          // whole pixels only
-      {"ab<dclick>", "<dclick> at position 3"},    // no numbers at all: no name
-  };
-  for (const ErrorCase& c : cases) {
-    std::vector<KeyEvent> ev{KeyEvent{}};
-    std::string err;
-    EXPECT_FALSE(parse_key_script(c.script, &ev, &err)) << c.script;
-    EXPECT_NE(err.find(c.fragment), std::string::npos) << c.script << " -> " << err;
-    EXPECT_EQ(ev.size(), 1u) << "output untouched on error";
-  }
 }
 
 }  // namespace

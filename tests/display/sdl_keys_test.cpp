@@ -93,10 +93,15 @@ TEST(SdlKeys, OtherEventsGiveNoBytes) {
   EXPECT_TRUE(bytes(ev).empty());
 }
 
-SDL_Event button(Uint32 type, Uint8 which, int x, int y, Uint8 clicks = 1) {
+SDL_Event of_type(Uint32 type) {
   SDL_Event ev;
   std::memset(&ev, 0, sizeof ev);
   ev.type = type;
+  return ev;
+}
+
+SDL_Event button(Uint32 type, Uint8 which, int x, int y, Uint8 clicks = 1) {
+  SDL_Event ev = of_type(type);
   ev.button.button = which;
   ev.button.x = x;
   ev.button.y = y;
@@ -105,18 +110,14 @@ SDL_Event button(Uint32 type, Uint8 which, int x, int y, Uint8 clicks = 1) {
 }
 
 SDL_Event motion(int x, int y) {
-  SDL_Event ev;
-  std::memset(&ev, 0, sizeof ev);
-  ev.type = SDL_MOUSEMOTION;
+  SDL_Event ev = of_type(SDL_MOUSEMOTION);
   ev.motion.x = x;
   ev.motion.y = y;
   return ev;
 }
 
 SDL_Event wheel(int y, Uint32 direction, int x_at, int y_at) {
-  SDL_Event ev;
-  std::memset(&ev, 0, sizeof ev);
-  ev.type = SDL_MOUSEWHEEL;
+  SDL_Event ev = of_type(SDL_MOUSEWHEEL);
   ev.wheel.y = y;
   ev.wheel.direction = direction;
   ev.wheel.mouseX = x_at;

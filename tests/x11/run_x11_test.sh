@@ -295,6 +295,16 @@ same_picture() {
   fail "$label: the window does not show the picture the same actions give headless ($png)"
 }
 
+# After a mouse action of run 4: waits until the program read it (the key log's line $2),
+# then for the picture $3. args: label, log line, picture.
+after_mouse() {
+  if wait_key_log_last "$TMP/keys4.log" 20 "$2"; then
+    same_picture "mouse: $1" "$3"
+  else
+    fail "mouse: the $1 was not read ('$KEYS_GOT')"
+  fi
+}
+
 # Sends the close request and waits (at most 20 s) for the program to end; checks its
 # status.
 close_and_wait() {
@@ -323,6 +333,14 @@ close_and_wait() {
     fi
   fi
   APP_PID=""
+}
+
+# Waits (at most 10 s) until no window of an earlier program is visible.
+wait_windows_gone() {
+  local end=$((SECONDS + 10))
+  while [ -n "$(visible_windows)" ] && [ "$SECONDS" -lt "$end" ] && ! out_of_time; do
+    sleep 0.1
+  done
 }
 
 # Finds the window of a program just started; false (with a FAIL) when none shows.
@@ -385,10 +403,7 @@ stop "$APP_PID"
 APP_PID=""
 
 # The first program's window must be gone before the second one is looked for.
-end=$((SECONDS + 10))
-while [ -n "$(visible_windows)" ] && [ "$SECONDS" -lt "$end" ] && ! out_of_time; do
-  sleep 0.1
-done
+wait_windows_gone
 
 # ---- run 2: a configuration file of 1024 x 700 ------------------------------------
 mkdir -p "$TMP/run2"
@@ -421,10 +436,7 @@ APP_PID=""
 # 1000 spectra at one pump frequency, each coadded over a 1000 MHz band of 0.000501 MHz
 # steps (two million grid points): several seconds of work.
 MKSPEC="$(dirname "$TORVE")/mkspec"
-end=$((SECONDS + 10))
-while [ -n "$(visible_windows)" ] && [ "$SECONDS" -lt "$end" ] && ! out_of_time; do
-  sleep 0.1
-done
+wait_windows_gone
 if [ ! -x "$MKSPEC" ]; then
   note "$MKSPEC missing: the synthesis run is not tested"
 elif out_of_time; then
@@ -468,10 +480,7 @@ APP_PID=""
 # at column 591; on its FFT screen the line (0.95 MHz above the pump) at column 476. Each
 # action is done in the window with xdotool and must give the picture that the same
 # actions give in a headless run (key-script pointer names).
-end=$((SECONDS + 10))
-while [ -n "$(visible_windows)" ] && [ "$SECONDS" -lt "$end" ] && ! out_of_time; do
-  sleep 0.1
-done
+wait_windows_gone
 if [ ! -x "$MKSPEC" ]; then
   note "$MKSPEC missing: the mouse is not tested"
 elif out_of_time; then
@@ -494,34 +503,18 @@ if [ -n "$APP_PID" ] && found_window mouse "$TMP/app4" 800x540; then
   wait_key_log_last "$TMP/keys4.log" 30 13 || fail "mouse: ENTER not read ('$KEYS_GOT')"
   # A click on the bar of m4.spk puts the cursor there.
   run 5 xdotool mousemove --window "$WID" 591 300 click 1
-  if wait_key_log_last "$TMP/keys4.log" 20 "click 591 300"; then
-    same_picture "mouse: click on a bar" "$TMP/run4snaps/bar.png"
-  else
-    fail "mouse: the click on the bar was not read ('$KEYS_GOT')"
-  fi
+  after_mouse "click on a bar" "click 591 300" "$TMP/run4snaps/bar.png"
   # O opens it; a click on the line's peak puts the marker there.
   run 5 xdotool key o
   wait_key_log_last "$TMP/keys4.log" 20 111 || fail "mouse: O not read ('$KEYS_GOT')"
   run 5 xdotool mousemove --window "$WID" 476 300 click 1
-  if wait_key_log_last "$TMP/keys4.log" 20 "click 476 300"; then
-    same_picture "mouse: click on a peak" "$TMP/run4snaps/peak.png"
-  else
-    fail "mouse: the click on the peak was not read ('$KEYS_GOT')"
-  fi
+  after_mouse "click on a peak" "click 476 300" "$TMP/run4snaps/peak.png"
   # One wheel step away from the user (button 4) zooms in around the pointer.
   run 5 xdotool click 4
-  if wait_key_log_last "$TMP/keys4.log" 20 "wheel 1 476 300"; then
-    same_picture "mouse: wheel" "$TMP/run4snaps/wheel.png"
-  else
-    fail "mouse: the wheel step was not read ('$KEYS_GOT')"
-  fi
+  after_mouse "wheel step" "wheel 1 476 300" "$TMP/run4snaps/wheel.png"
   # Pressed, moved 100 columns left and released: the window follows the pointer.
   run 5 xdotool mousedown 1 mousemove --window "$WID" 376 300 mouseup 1
-  if wait_key_log_last "$TMP/keys4.log" 20 "drag 476 300 376 300"; then
-    same_picture "mouse: drag" "$TMP/run4snaps/drag.png"
-  else
-    fail "mouse: the drag was not read ('$KEYS_GOT')"
-  fi
+  after_mouse "drag" "drag 476 300 376 300" "$TMP/run4snaps/drag.png"
   close_and_wait mouse
 fi
 stop "$APP_PID"
