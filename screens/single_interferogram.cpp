@@ -42,7 +42,7 @@ const char* const kHelp =
     "            R  - restore original interferogram\n"
     "            U  - ASCII dump of current interferogram\n"
     "\n"
-    "   mouse: drag a dotted cursor - move it (as A/S, K/L)\n"
+    " drag a cursor - move it with the pointer (as A/S, K/L)\n"
     "\n"
     "                 Press ENTER to exit this HELP screen  ";
 
