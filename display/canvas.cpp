@@ -37,17 +37,17 @@ constexpr double kFarPixel = 1e9;
 // outline takes time proportional to its size).
 constexpr double kFarEllipse = 1 << 20;
 
-int to_pixel(double v) {
-  if (std::isnan(v)) return -static_cast<int>(kFarPixel);
-  return static_cast<int>(std::lround(std::clamp(v, -kFarPixel, kFarPixel)));
-}
-
 int clamp_int(int64_t v) {
   return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min() / 2,
                                               std::numeric_limits<int>::max() / 2));
 }
 
 }  // namespace
+
+int round_pixel(double v) {
+  if (std::isnan(v)) return -static_cast<int>(kFarPixel);
+  return static_cast<int>(std::lround(std::clamp(v, -kFarPixel, kFarPixel)));
+}
 
 Canvas::Canvas(int width, int height)
     : width_(std::max(width, 1)),
@@ -105,19 +105,16 @@ void Canvas::clear_viewport(int colour) {
   if (cx1_ <= cx2_ && cy1_ <= cy2_) fill_rect(cx1_, cy1_, cx2_, cy2_, colour);
 }
 
-double Canvas::wx_to_fx(double x) const {
-  if (wx2_ == wx1_) return vx1_;
-  return vx1_ + (x - wx1_) * (vx2_ - vx1_) / (wx2_ - wx1_);
-}
+double Canvas::wx_to_fx(double x) const { return window_to_pixel(x, wx1_, wx2_, vx1_, vx2_); }
 
+// Upward y: wy1 at the bottom edge of the viewport.
 double Canvas::wy_to_fy(double y) const {
-  if (wy2_ == wy1_) return invert_ ? vy2_ : vy1_;
-  if (invert_) return vy2_ - (y - wy1_) * (vy2_ - vy1_) / (wy2_ - wy1_);
-  return vy1_ + (y - wy1_) * (vy2_ - vy1_) / (wy2_ - wy1_);
+  return invert_ ? window_to_pixel(y, wy1_, wy2_, vy2_, vy1_)
+                 : window_to_pixel(y, wy1_, wy2_, vy1_, vy2_);
 }
 
-int Canvas::wx_to_px(double x) const { return to_pixel(wx_to_fx(x)); }
-int Canvas::wy_to_py(double y) const { return to_pixel(wy_to_fy(y)); }
+int Canvas::wx_to_px(double x) const { return round_pixel(wx_to_fx(x)); }
+int Canvas::wy_to_py(double y) const { return round_pixel(wy_to_fy(y)); }
 
 void Canvas::put(int x, int y) {
   if (x < cx1_ || x > cx2_ || y < cy1_ || y > cy2_) return;

@@ -14,6 +14,7 @@
 #include "display/canvas.hpp"
 #include "display/console.hpp"
 #include "display/font.hpp"
+#include "display/pointer.hpp"
 
 namespace torve {
 
@@ -32,6 +33,12 @@ class Backend {
   // Blocks for the next GETCH byte. May throw ProgramEnd (window closed, key script
   // exhausted: the headless backend writes its "end" snapshot first and uses status 3).
   virtual int next_byte(const Display& display) = 0;
+  // Blocks for the next event of the input stream: a GETCH byte or a pointer event, in
+  // the order they happened; may throw as next_byte. A backend without a pointer gives
+  // its bytes.
+  virtual InputEvent next_event(const Display& display) {
+    return InputEvent::of_byte(next_byte(display));
+  }
   // Shows the current picture (called before blocking for a key).
   virtual void present(const Display& display) = 0;
   // During a long computation: shows the picture now and then and handles pending window
@@ -46,6 +53,16 @@ class Backend {
   // Called by ~Display (the backend must outlive the Display): the headless backend
   // writes the snapshots its script still asks for, showing the last picture.
   virtual void finish(const Display&) {}
+
+ protected:
+  // The next_byte of a backend with a pointer: the next key byte of next_event's stream,
+  // pointer events before it passed over.
+  int next_key_byte(const Display& display) {
+    for (;;) {
+      const InputEvent e = next_event(display);
+      if (!e.is_pointer) return e.byte;
+    }
+  }
 };
 
 class Display : public Console {
@@ -69,6 +86,9 @@ class Display : public Console {
   int row_bottom(int row) const;
   int col_left(int col) const;
   int col_right(int col) const;
+  // The text row / column holding pixel row y / pixel column x; 0 outside the window.
+  int row_at(int y) const;
+  int col_at(int x) const;
 
   // Window operations.
   void WCLEAR(int area);  // 0 whole drawing area, 1 viewport; background colour
@@ -99,9 +119,17 @@ class Display : public Console {
   bool CHDIR(const std::string& path);
   // Keyboard file picker drawn in the window; false when cancelled with ESC.
   bool pick_file(std::string* path);
+  // The next key byte; pointer events before it are passed over.
   int GETCH();
-  // Plain key: its code; extended key: minus its second byte.
+  // Plain key: its code; extended key: minus its second byte. Pointer events are passed
+  // over: screens and dialogs that read keys only never see the mouse.
   int INKEY();
+  // The next key (as INKEY gives it) or pointer event: for the screens that use the mouse.
+  Input read_input();
+  // Reads a typed line as read_line does, starting with `initial` already typed (shown,
+  // and editable like the rest); a pointer event ends it too: then false, with the event
+  // in *pointer and the text typed so far in *line (no line end is echoed).
+  bool read_line_or_pointer(std::string* line, Pointer* pointer, std::string_view initial = {});
 
   // Console stream.
   void write(std::string_view text) override;
@@ -126,14 +154,23 @@ class Display : public Console {
   int text_col() const { return col_; }
   int beeps() const { return beeps_; }
   void present();
-  // Appends every INKEY result as a decimal line to this file, flushed per key (checks
-  // of the real window). An empty path stops logging; false if the file cannot be opened.
+  // Appends every key the screens read (INKEY, read_input) as a decimal line to this
+  // file, and every pointer event read_input gives as its text (pointer_text), flushed
+  // per line (checks of the real window). An empty path stops logging; false if the file
+  // cannot be opened.
   bool set_key_log(const std::string& path);
 
  private:
-  // The typed-line editor: false when ESC ended it (only if esc_gives_up; otherwise ESC
-  // is ignored like the other keys that do not edit).
-  bool read_typed(bool esc_gives_up, std::string* line);
+  enum class TypedEnd { kEnter, kEsc, kPointer };
+  // The typed-line editor. ESC ends it only if esc_gives_up (otherwise it is ignored like
+  // the other keys that do not edit); a pointer event ends it only if `pointer` is given.
+  TypedEnd read_typed(bool esc_gives_up, std::string_view initial, std::string* line,
+                      Pointer* pointer);
+  // Waits for the next event of the input stream, the picture shown and the text cursor
+  // drawn meanwhile.
+  InputEvent wait_event();
+  // The key a GETCH byte begins (reading the second byte of an extended key), logged.
+  int finish_key(int b);
   void put_char(char ch);
   void newline();
   void scroll_up();

@@ -1,5 +1,6 @@
 #include "output/line_list.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +11,6 @@
 #include "core/file_writer.hpp"
 #include "core/fmt.hpp"
 #include "core/version.hpp"
-#include "display/text_window.hpp"
 
 namespace torve {
 namespace {
@@ -228,6 +228,43 @@ std::string view_line(const std::string& line) {
 
 }  // namespace
 
+namespace {
+
+// Waits for ENTER. Meanwhile a click selects a line of the list (white on blue), the
+// wheel moves the selection, and a double click on a line returns as ENTER does.
+void wait_on_list(Display& d, int c0, int first, const std::vector<std::string>& rows) {
+  const int count = static_cast<int>(rows.size());
+  int selected = -1;
+  auto show = [&](int i, bool on) {
+    d.WTXCOL(on ? 15 : 0);
+    d.WBKCOL(on ? 1 : 7);
+    d.WTXPOS(first + i, c0 + 1);
+    d.WTXOUT(rows[static_cast<size_t>(i)]);
+    d.WTXCOL(0);
+    d.WBKCOL(7);
+  };
+  for (;;) {
+    const Input in = d.read_input();
+    if (in.is_key) {
+      if (in.key == 13) return;
+      continue;
+    }
+    const ListPick pick = pick_list_entry(d, in.pointer, first, count);
+    if (pick.action == ListPick::Action::kActivate) return;
+    int next = selected;
+    if (pick.action == ListPick::Action::kSelect) next = pick.entry;
+    if (pick.action == ListPick::Action::kScroll && count > 0) {
+      next = std::clamp(selected < 0 ? count - 1 : selected + pick.rows, 0, count - 1);
+    }
+    if (next == selected) continue;
+    if (selected >= 0) show(selected, false);
+    selected = next;
+    show(selected, true);
+  }
+}
+
+}  // namespace
+
 void show_line_list(Display& d, const std::string& path) {
   const int c0 = (d.NCOLS() - 80) / 2;
   d.WBKCOL(7);
@@ -247,6 +284,7 @@ void show_line_list(Display& d, const std::string& path) {
   d.WTXCOL(0);
 
   const int first = 8, last = d.NROWS() - 3;
+  std::vector<std::string> rows;  // the list's rows as they stand on the screen
   std::ifstream in(path, std::ios::binary);
   std::vector<std::string> lines;
   for (std::string l; in && std::getline(in, l);) {
@@ -264,13 +302,14 @@ void show_line_list(Display& d, const std::string& path) {
     const size_t from = lines.size() > room ? lines.size() - room : 0;
     int row = first;
     for (size_t i = from; i < lines.size(); ++i) {
+      rows.push_back(view_line(lines[i]));
       d.WTXPOS(row++, c0 + 1);
-      d.WTXOUT(view_line(lines[i]));
+      d.WTXOUT(rows.back());
     }
   }
   d.WTXPOS(d.NROWS() - 1, c0 + 1);
   d.WTXOUT(fmt::X(17) + "Press ENTER to return to the FFT screen  ");
-  wait_for_enter(d);
+  wait_on_list(d, c0, first, rows);
 }
 
 }  // namespace torve

@@ -62,7 +62,8 @@ const char* const kHelp[] = {
     "            =  - mean frequency of last two measured peaks",
     "            -  - intensity weighted mean frequency of last two measured peaks",
     "            M  - list of the measured lines",
-    "",
+    "  mouse: click - marker there,  double click - and O,  right click - and 9,",
+    "         wheel - Q/E around the pointer,  shift+wheel - W/Z,  drag - A/S",
     "                 Press ENTER to exit this HELP screen  ",
 };
 
@@ -290,7 +291,13 @@ void FftScreen::run() {
   full_redraw();
   window_redraw();
   status_text();
-  while (key(d_.INKEY())) {
+  for (;;) {
+    const Input in = d_.read_input();
+    if (!in.is_key) {
+      pointer(in.pointer);
+    } else if (!key(in.key)) {
+      return;
+    }
   }
 }
 
@@ -405,6 +412,11 @@ bool FftScreen::key(int k) {
     default:
       break;  // other keys are ignored
   }
+  redraw(then);
+  return true;
+}
+
+void FftScreen::redraw(Then then) {
   // A moved window keeps the vertical scale, unless there was none to keep.
   if (then == Then::kWindow && scale_without_points_) then = Then::kFull;
   switch (then) {
@@ -428,7 +440,75 @@ bool FftScreen::key(int k) {
     case Then::kNextKey:
       break;
   }
-  return true;
+}
+
+void FftScreen::pointer(const Pointer& p) {
+  if (!double_clicks_.pass(p)) return;  // the second press of the click that opened us
+  const bool in_plot = plot_rect(d_).contains(p.x, p.y);
+  Then then = Then::kNextKey;
+  switch (p.kind) {
+    case Pointer::Kind::kClick:
+      if (in_plot) then = marker_to(p.x);
+      break;
+    case Pointer::Kind::kDoubleClick:
+      if (!in_plot) break;
+      marker_to(p.x);
+      then = measure();
+      break;
+    case Pointer::Kind::kRightClick:
+      if (!in_plot) break;
+      marker_to(p.x);
+      then = marker_as_line();
+      break;
+    case Pointer::Kind::kWheel:
+      if (!in_plot) break;
+      then = p.shift ? vertical(p.steps > 0 ? static_cast<float>(kWheelZoom)
+                                            : static_cast<float>(1 / kWheelZoom),
+                                std::abs(p.steps))
+                     : wheel(p);
+      break;
+    case Pointer::Kind::kDrag:
+      then = drag(p);
+      break;
+  }
+  redraw(then);
+}
+
+FftScreen::Then FftScreen::marker_to(int px) {
+  draw_marker();
+  v_.XMARK = std::clamp(axis().at(px), v_.XLEFT, v_.XRIGHT);
+  draw_marker();
+  return Then::kStatus;
+}
+
+FftScreen::Then FftScreen::wheel(const Pointer& p) {
+  const PlotAxis a = axis();
+  // The frequency kept in place lies on the spectrum, so the window never zooms off it.
+  const double x = std::clamp(a.at(p.x), 0.0, std::max(0.0, static_cast<double>(FNYQ_)));
+  const FftView old = v_;
+  wheel_zoom(a, x, p.steps, kMinWidth, &v_.XLEFT, &v_.XRIGHT);
+  clamp_window();
+  if (!(width() >= kMinWidth)) v_ = old;
+  return Then::kWindow;
+}
+
+FftScreen::Then FftScreen::drag(const Pointer& p) {
+  if (p.first) {
+    drag_.end();
+    if (plot_rect(d_).contains(p.x0, p.y0)) {
+      drag_.begin(axis());
+      drag_mark_ = v_.XMARK;
+    }
+  }
+  if (!drag_.active()) return Then::kNextKey;
+  const PlotAxis& a = drag_.start();
+  const double w = allowed_shift(a.left, a.right, drag_.offset(p));
+  v_.XLEFT = a.left + w;
+  v_.XRIGHT = a.right + w;
+  // The marker stays on its frequency while that is in the window, else at the edge.
+  v_.XMARK = std::clamp(drag_mark_, v_.XLEFT, v_.XRIGHT);
+  if (p.last) drag_.end();
+  return Then::kWindow;
 }
 
 FftScreen::Then FftScreen::move_marker(double step) {
@@ -481,12 +561,17 @@ FftScreen::Then FftScreen::narrow(bool coarse) {
   return Then::kWindow;
 }
 
-FftScreen::Then FftScreen::shift(double w) {
+double FftScreen::allowed_shift(double left, double right, double w) const {
   // The shift is reduced so that the edge stops at 0 or at the Nyquist frequency; a
   // window already past the Nyquist frequency is thereby brought back onto the data.
-  if (w < 0 && v_.XLEFT + w < 0) w = -std::max(0.0, v_.XLEFT);
-  const double room = static_cast<double>(FNYQ_) - v_.XRIGHT;
+  if (w < 0 && left + w < 0) w = -std::max(0.0, left);
+  const double room = static_cast<double>(FNYQ_) - right;
   if (w > 0 && w > room) w = room;
+  return w;
+}
+
+FftScreen::Then FftScreen::shift(double w) {
+  w = allowed_shift(v_.XLEFT, v_.XRIGHT, w);
   v_.XLEFT += w;
   v_.XRIGHT += w;
   v_.XMARK += w;

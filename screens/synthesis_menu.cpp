@@ -42,11 +42,26 @@ class SynthesisMenu {
     d_.WTXCOL(0);
     d_.WCURSOR(1);
     grid();
+    std::string typed;  // what stands typed when the menu is shown again
     for (;;) {
       follow_outside_cutoffs();
       draw();
+      std::string line;
+      Pointer p;
+      const bool entered = d_.read_line_or_pointer(&line, &p, typed);
+      typed.clear();
+      if (!entered) {
+        // A click on an item puts its number in the answer, a double click answers it;
+        // anywhere else the answer stays as it was typed.
+        const int item = item_at(p);
+        if (item == 0 || p.kind == Pointer::Kind::kClick) {
+          typed = item == 0 ? line : std::to_string(item);
+          continue;
+        }
+        line = std::to_string(item);
+      }
       std::vector<long long> v;
-      if (!fmt::read_int_fields(d_.read_line(), 2, 1, &v)) continue;
+      if (!fmt::read_int_fields(line, 2, 1, &v)) continue;
       switch (v[0]) {
         case 0:
           return;
@@ -85,6 +100,15 @@ class SynthesisMenu {
 
  private:
   void grid() { synthesis_grid(sy_, st_.FPUMP[1], st_.FPUMP[st_.NSPEC]); }
+
+  // The item (1..9) a click or double click points at: rows 6 to 13 hold items 1 to 8,
+  // row 15 item 9; 0 elsewhere and for other pointer events.
+  int item_at(const Pointer& p) const {
+    if (p.kind != Pointer::Kind::kClick && p.kind != Pointer::Kind::kDoubleClick) return 0;
+    const int r = d_.row_at(p.y);
+    if (r >= 6 && r <= 13) return r - 5;
+    return r == 15 ? 9 : 0;
+  }
 
   void row(int r, const std::string& text) {
     d_.WTXPOS(r, c0_ + 1);
