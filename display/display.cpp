@@ -1,5 +1,8 @@
 #include "display/display.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -7,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
+
+#include "core/regular_file.hpp"
 
 namespace torve {
 
@@ -57,6 +62,7 @@ Display::Display(Backend& backend, const WindowConfig& config)
 }
 
 Display::~Display() {
+  if (key_log_ >= 0) ::close(key_log_);
   try {
     backend_.finish(*this);
   } catch (...) {
@@ -284,15 +290,23 @@ int Display::GETCH() {
 int Display::INKEY() {
   const int b = GETCH();
   const int key = is_extended_prefix(b) ? -GETCH() : b;
-  if (key_log_.is_open()) key_log_ << key << '\n' << std::flush;
+  if (key_log_ >= 0) {
+    const std::string line = std::to_string(key) + "\n";
+    if (::write(key_log_, line.data(), line.size()) < 0) {
+      // A log that takes no more keys is given up; the program goes on.
+      ::close(key_log_);
+      key_log_ = -1;
+    }
+  }
   return key;
 }
 
-bool Display::set_key_log(const std::string& path) {
-  if (key_log_.is_open()) key_log_.close();
+bool Display::set_key_log(const std::string& path, std::string* why) {
+  if (key_log_ >= 0) ::close(key_log_);
+  key_log_ = -1;
   if (path.empty()) return true;
-  key_log_.open(path, std::ios::app);
-  return key_log_.is_open();
+  key_log_ = open_regular(path, O_WRONLY | O_APPEND | O_CREAT, why);
+  return key_log_ >= 0;
 }
 
 // ---- console stream --------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -126,9 +125,10 @@ class Display : public Console {
   int text_col() const { return col_; }
   int beeps() const { return beeps_; }
   void present();
-  // Appends every INKEY result as a decimal line to this file, flushed per key (checks
-  // of the real window). An empty path stops logging; false if the file cannot be opened.
-  bool set_key_log(const std::string& path);
+  // Appends every INKEY result as a decimal line to this file, written per key (checks
+  // of the real window). An empty path stops logging; false (and the reason) if it cannot
+  // be opened for appending: only a regular file is taken.
+  bool set_key_log(const std::string& path, std::string* why = nullptr);
 
  private:
   // The typed-line editor: false when ESC ended it (only if esc_gives_up; otherwise ESC
@@ -157,7 +157,7 @@ class Display : public Console {
   int vx1_ = 0, vy1_ = 0, vx2_ = 0, vy2_ = 0;  // viewport, absolute pixels
   bool cursor_drawn_ = false;
   int cursor_row_ = 1, cursor_col_ = 1;  // cell of the drawn cursor
-  std::ofstream key_log_;
+  int key_log_ = -1;                     // descriptor of the key log, -1 without one
 };
 
 }  // namespace torve

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "display/console.hpp"
 #include "input/spectrum_store.hpp"
@@ -25,5 +26,12 @@ constexpr const char* kSignature = " @ SYS 5 @";
 // frequency; NPTS, NSKB, NSKE, XSTEP, YSTEP and NAVER describe the file just read.
 int READSPK(SpectrumStore& st, Console& con, int k, const std::string& dir,
             const std::string& name);
+
+// Whether the bytes that open a file carry the signature READSPK requires of a spectral
+// file.
+bool spectral_signature(std::string_view first_bytes);
+// Whether the file at `path` is a regular file that opens with that signature: a raw
+// record the program must never write over.
+bool has_spectral_signature(const std::string& path);
 
 }  // namespace torve

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/fmt.hpp"
 #include "output/ascii_dump.hpp"
@@ -20,6 +21,7 @@ namespace {
 constexpr int kEnter = 13;
 // Smoothing intervals the background dialog accepts (odd values only).
 constexpr int kMinSmooth = 5, kMaxSmooth = 199;
+constexpr int kSmoothField = 5;  // width of the typed answer
 
 const char* const kTopRow =
     " A,S <-cursors-> K,L         +   -   B   N   R   U                     H = Help";
@@ -132,9 +134,9 @@ void SingleInterferogram::redraw() {
   d_.WTXOUT(blank);
   d_.WTXPOS(nrows - 1, c0_ + 1);
   d_.WTXOUT(blank);
-  const float mv = R * st_.YSTEP * 1000.0f / static_cast<float>(st_.NAVERK[slot_]);
-  const std::string bottom_row = " Yrange " + fmt::F(mv, 9, 2) + "mV         " +
-                                 fmt::F(st_.XSTEP * 1e6f, 5, 2) + "us/pt" + fmt::X(14) + in_use();
+  const std::string mv = per_average_field(R * st_.YSTEP * 1000.0f, st_.NAVERK[slot_], 9, 2);
+  const std::string bottom_row = " Yrange " + mv + "mV         " + fmt::F(st_.XSTEP * 1e6f, 5, 2) +
+                                 "us/pt" + fmt::X(14) + in_use();
   d_.WTXPOS(nrows, c0_ + 1);
   d_.WTXOUT(fmt::A(bottom_row, 79));
   d_.WTXCOL(15);
@@ -277,12 +279,14 @@ void SingleInterferogram::background_dialog() {
     t += five + "Number of points (>3 and odd) in smoothing interval ....   ";
     d_.write(t);
     d_.WCURSOR(1);
-    const std::string line = d_.read_line();
+    std::string line;
+    const bool entered = d_.read_answer(&line);
     d_.WCURSOR(0);
-    if (!fmt::read_int(std::string_view(line).substr(0, std::min<size_t>(line.size(), 5)), &N)) {
-      continue;
-    }
-    if (N == 0) return;
+    if (!entered) return;  // ESC: the record stays as it is
+    std::vector<long long> f;
+    if (!fmt::read_int_fields(line, kSmoothField, 1, &f)) continue;
+    N = f[0];
+    if (N == 0) return;  // also an empty answer
     if (N % 2 != 0 && N >= kMinSmooth && N <= kMaxSmooth) break;
   }
   d_.write(" \n\n S U B T R A C T I N G\n\n");

@@ -48,7 +48,7 @@ TEST(CommandLine, MistakesGetOneClearMessage) {
        "--snap-dir " + dir.file("plain") + " is not a directory"},
       {"key script a directory",
        {"--headless", "--keys-file", dir.path()},
-       "cannot read the key script " + dir.path() + ": it is a directory"},
+       "cannot read the key script " + dir.path() + ": it is a directory, not a regular file"},
       {"key script missing",
        {"--headless", "--keys-file", dir.file("none")},
        "cannot read the key script " + dir.file("none") + ": No such file or directory"},

@@ -201,14 +201,15 @@ TEST_F(FidSave, QuestionRowsAndANewNameInTheSameDirectory) {
 }
 
 TEST_F(FidSave, FilesThatCannotBeWrittenAreReported) {
-  // A directory where the file goes: replacing it fails at the rename.
+  // A directory where the file goes: it is not replaced, and no question about it.
   std::filesystem::create_directory(dir_.file("f.spk.fft"));
   std::ofstream(dir_.file("f.spk.fft/inside")) << "keep\n";
-  EXPECT_FALSE(save("Y<ENTER><ENTER><ENTER><snap r><ENTER>"));
+  EXPECT_FALSE(save("<snap r><ENTER>"));
   std::string shown = slurp(dir_.file("r.txt"));
-  EXPECT_NE(shown.find("***** Cannot write file: " + dir_.file("f.spk.fft")), std::string::npos)
+  EXPECT_NE(shown.find("cannot be replaced: it is a directory, not a regular file"),
+            std::string::npos)
       << shown;
-  EXPECT_EQ(shown.find("written to"), std::string::npos);
+  EXPECT_EQ(shown.find("OVERWRITE"), std::string::npos);
   EXPECT_EQ(slurp(dir_.file("f.spk.fft/inside")), "keep\n");
 
   // A directory that does not exist: reported at once, before any question.
