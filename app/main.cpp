@@ -157,6 +157,13 @@ int main(int argc, char** argv) {
       torve::report_config_error(display, cfg);
       return 1;
     }
+    if (!state->config_problem.empty()) {
+      // The title screen's notice, for scripted runs.
+      const std::string line =
+          cfg.size_line > 0 ? ", line " + std::to_string(cfg.size_line) : std::string();
+      display.report("configuration file " + cfg.path + line + ": " + state->config_problem +
+                     "; the default window of 800x540 pixels is used");
+    }
     torve::run_driver(display, *state);
   } catch (const torve::ProgramEnd& end) {
     return end.status;

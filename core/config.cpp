@@ -65,6 +65,15 @@ std::string size_problem(const std::string& c, const char* what, int lo, long lo
   if (!fmt::read_int(field, v)) {
     return label + ": columns 36-39 hold '" + field + "', not a number";
   }
+  // Digits running on past column 39 belong to the number: 16385 is not 1638.
+  if (std::isdigit(static_cast<unsigned char>(c[38])) &&
+      std::isdigit(static_cast<unsigned char>(c[39]))) {
+    const size_t from = c.find_first_not_of(' ', 35);
+    size_t end = 39;
+    while (end < c.size() && std::isdigit(static_cast<unsigned char>(c[end]))) ++end;
+    const std::string number = c.substr(from, end - from);
+    if (!fmt::read_int(number, v)) return label + ": '" + number + "' is not a size";
+  }
   if (*v < lo) {
     return label + " " + std::to_string(*v) + " is below " + std::to_string(lo) + " pixels";
   }
@@ -94,6 +103,9 @@ ConfigResult read_config(const std::string& path) {
     r.unreadable = why;
     return r;
   }
+
+  // A line cut by the limit is not read as a line.
+  if (more) text.erase(text.find_last_of('\n') + 1);
 
   int lineno = 0;
   size_t at = 0;

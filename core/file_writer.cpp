@@ -143,7 +143,8 @@ WriteTarget inspect_write_target(const std::string& path) {
   struct stat st {};
   if (::lstat(t.path.c_str(), &st) == 0) {
     t.exists = true;
-    t.problem = existing_problem(AT_FDCWD, t.path.c_str(), st);
+    t.file_problem = existing_problem(AT_FDCWD, t.path.c_str(), st);
+    t.problem = t.file_problem;
     if (!t.problem.empty()) return t;
   } else if (errno != ENOENT) {
     t.problem = reason(errno);

@@ -20,7 +20,12 @@ namespace torve {
 struct WriteTarget {
   std::string path;     // `path` with symbolic links followed to the file they name
   bool exists = false;  // a file of that name is there and would be replaced
-  std::string problem;  // why it cannot be written there; empty when nothing stands in the way
+  // Why the file there cannot be replaced (not a regular file, write-protected); empty
+  // when it can, or when there is none.
+  std::string file_problem;
+  // Why it cannot be written: file_problem, or the directory takes no new file; empty when
+  // nothing stands in the way.
+  std::string problem;
 };
 WriteTarget inspect_write_target(const std::string& path);
 

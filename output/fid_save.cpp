@@ -127,8 +127,8 @@ bool WRIFID(Display& d, SpectrumStore& st, const std::string& dir, const FidSour
     std::string refused;
     if (has_spectral_signature(target.path)) {
       refused = "is a spectral file: the FID is never saved over one";
-    } else if (target.exists && !target.problem.empty()) {
-      refused = "cannot be replaced: " + target.problem;
+    } else if (!target.file_problem.empty()) {
+      refused = "cannot be replaced: " + target.file_problem;
     }
     d.WBEEP(2000, 250);
     if (refused.empty()) {

@@ -37,6 +37,7 @@
 //   setup    optional, one directive per line, applied after the fixture:
 //     write NAME TEXT           a file NAME holding the line TEXT
 //     mkdir NAME                a directory NAME (with a file inside)
+//     chmod NAME MODE           the permission bits of NAME, in octal (e.g. 666, 444)
 //     readonly                  the spectra directory refuses new files: it is made
 //                               read-only and the program runs as a normal user
 //     args ARG...               more command-line arguments ({cwd} allowed)
@@ -124,6 +125,10 @@ TEST_P(ScreenCase, Runs) {
         ds >> name;
         fs::create_directories(data / name);
         std::ofstream(data / name / "inside") << "keep\n";
+      } else if (what == "chmod") {
+        std::string mode;
+        ds >> name >> mode;
+        fs::permissions(data / name, static_cast<fs::perms>(std::stoi(mode, nullptr, 8)));
       } else if (what == "readonly") {
         readonly = true;
       } else if (what == "args") {

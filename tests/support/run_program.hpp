@@ -127,6 +127,8 @@ inline RunResult run_program(std::vector<std::string> argv, const std::string& c
     if (err >= 0) dup2(err, 2);
     if (drop) {
       for (const auto& [var, value] : env) setenv(var.c_str(), value.c_str(), 1);
+      // A home of its own, as a real user has: the superuser's is closed to it.
+      setenv("HOME", copy_dir.c_str(), 1);
       if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
     }
     // A pending alarm survives exec: the program is ended when its time is up.
