@@ -137,8 +137,8 @@ void SingleInterferogram::redraw() {
   // Millivolts per average; a record of no averages has none (no unit after "n/a").
   const int32_t naver = st_.NAVERK[slot_];
   const std::string mv = per_average_field(R * st_.YSTEP * 1000.0f, naver, 9, 2);
-  const std::string bottom_row = " Yrange " + mv + (naver > 0 ? "mV" : "  ") + "         " + fmt::F(st_.XSTEP * 1e6f, 5, 2) +
-                                 "us/pt" + fmt::X(14) + in_use();
+  const std::string bottom_row = " Yrange " + mv + (naver > 0 ? "mV" : "  ") + "         " +
+                                 fmt::F(st_.XSTEP * 1e6f, 5, 2) + "us/pt" + fmt::X(14) + in_use();
   d_.WTXPOS(nrows, c0_ + 1);
   d_.WTXOUT(fmt::A(bottom_row, 79));
   d_.WTXCOL(15);

@@ -1,7 +1,6 @@
 #include "core/config.hpp"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -28,10 +27,10 @@ std::string val(const std::string& label, const std::string& value) {
 }
 
 TEST(Config, ReadsSizeTypefaceAndAttributeSums) {
-  const auto path = write_cfg("torve_cfg_a", {"! comment", "!another", val("width", "1024"),
-                                              val("height", " 700"), val("face", "Arial"),
-                                              val("code", "   3"), val("code", "   7"), "!",
-                                              "not read"});
+  const auto path =
+      write_cfg("torve_cfg_a",
+                {"! comment", "!another", val("width", "1024"), val("height", " 700"),
+                 val("face", "Arial"), val("code", "   3"), val("code", "   7"), "!", "not read"});
   ConfigResult r = read_config(path);
   ASSERT_EQ(r.status, ConfigStatus::kRead);
   EXPECT_EQ(r.IFOUND, 1);
@@ -48,9 +47,9 @@ TEST(Config, AttributeCodes) {
     ConfigStatus status;
     uint32_t sum;
   } cases[] = {
-      {{"12"}, ConfigStatus::kRead, 0},                   // accepted, adds nothing
+      {{"12"}, ConfigStatus::kRead, 0},  // accepted, adds nothing
       {{"1", "15"}, ConfigStatus::kRead, 0x800FF000u},
-      {{"3", "3"}, ConfigStatus::kRead, 0x2},              // a code twice counts twice
+      {{"3", "3"}, ConfigStatus::kRead, 0x2},  // a code twice counts twice
       {{"9", "11", "5"}, ConfigStatus::kRead, 0x810},
       {{}, ConfigStatus::kRead, 0},
       {{"0"}, ConfigStatus::kIllegalCode, 0},
@@ -75,9 +74,8 @@ TEST(Config, AttributeCodes) {
 TEST(Config, CommentBetweenWidthAndHeightIsTheHeightLine) {
   // The comment stands where the height belongs: the size is not used, the lines after it
   // keep their meaning.
-  ConfigResult r = read_config(write_cfg(
-      "torve_cfg_c", {val("w", "640"), "! a comment", val("f", "Arial"),
-                      "!"}));
+  ConfigResult r = read_config(
+      write_cfg("torve_cfg_c", {val("w", "640"), "! a comment", val("f", "Arial"), "!"}));
   ASSERT_EQ(r.status, ConfigStatus::kRead);
   EXPECT_EQ(r.window.width, 800);
   EXPECT_EQ(r.window.height, 540);
@@ -97,8 +95,10 @@ TEST(Config, WindowSizesThatCannotBeUsed) {
       {"window width 1024", val("h", "700"), 2,
        "window width: columns 36-39 hold no number; found '1024' at column 14"},
       {val("w", ""), val("h", "700"), 2, "window width: columns 36-39 hold no number"},
-      {val("w", "8x0"), val("h", "540"), 2, "window width: columns 36-39 hold '8x0 ', not a number"},
-      {val("w", "800"), val("h", "abc"), 3, "window height: columns 36-39 hold 'abc ', not a number"},
+      {val("w", "8x0"), val("h", "540"), 2,
+       "window width: columns 36-39 hold '8x0 ', not a number"},
+      {val("w", "800"), val("h", "abc"), 3,
+       "window height: columns 36-39 hold 'abc ', not a number"},
       {val("w", "800"), val("h", "   0"), 3, "window height 0 is below 400 pixels"},
       {val("w", " 639"), val("h", "480"), 2, "window width 639 is below 640 pixels"},
       {val("w", "16385"), val("h", "480"), 2, "window width 16385 is above 16384 pixels"},

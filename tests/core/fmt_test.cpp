@@ -193,8 +193,8 @@ TEST(FixedRead, RealFieldsNeverChangeTheSizeOfANumber) {
       {"0.3    ", 7, true, 0.3},
       {"0.3       ", 7, true, 0.3},  // blanks past the field do not matter
       // Anything longer than the field is asked again, never read in part.
-      {"0.333333333", 7, false, 0},  // not 0.33333
-      {"0.30000e-1", 7, false, 0},   // not 0.3
+      {"0.333333333", 7, false, 0},              // not 0.33333
+      {"0.30000e-1", 7, false, 0},               // not 0.3
       {"1.216294940000000000E4", 20, false, 0},  // not 1.2163
       {"0.3    9999", 7, false, 0},
       {"12345678", 7, false, 0},

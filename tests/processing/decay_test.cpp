@@ -130,8 +130,7 @@ TEST_P(DecayDialogTest, Answers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DecayDialogTest,
-    ::testing::Values(AnswerCase{{"0"}, -300, 0, true},
-                      AnswerCase{{"-1"}, 0, -1200, false},
+    ::testing::Values(AnswerCase{{"0"}, -300, 0, true}, AnswerCase{{"-1"}, 0, -1200, false},
                       AnswerCase{{"-7"}, 0, -171, false},  // 1200 / -7 toward zero
                       AnswerCase{{"-10"}, 0, -120, false}, AnswerCase{{"-11"}, 0, -11, false},
                       AnswerCase{{"   11"}, 0, 11, false}, AnswerCase{{"2500"}, 0, 2500, false},
