@@ -120,7 +120,7 @@ bool write_protected(int dir, const char* name, const struct stat& st) {
   return ::faccessat(dir, name, W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
-constexpr const char* kProtected = "it is write-protected, so it is not replaced";
+constexpr const char* kProtected = "it is write-protected";
 
 // What stands in the way of writing an existing entry: empty when nothing does.
 std::string existing_problem(int dir, const char* name, const struct stat& st) {

@@ -34,6 +34,8 @@
 //     filelines NAME N          file NAME has N lines
 //     filesize NAME N           file NAME holds N bytes
 //     nofile NAME               the spectra directory holds no entry NAME
+//     filemode NAME MODE        the permission bits of file NAME, in octal
+//     notemp                    no temporary file (".torve-...") is left in the directory
 //   setup    optional, one directive per line, applied after the fixture:
 //     write NAME TEXT           a file NAME holding the line TEXT
 //     mkdir NAME                a directory NAME (with a file inside)
@@ -359,6 +361,15 @@ TEST_P(ScreenCase, Runs) {
       ls >> name >> n;
       ASSERT_TRUE(fs::is_regular_file(data / name)) << name << " was not written";
       EXPECT_EQ(fs::file_size(data / name), n) << name;
+    } else if (what == "filemode") {
+      std::string name, mode;
+      ls >> name >> mode;
+      const auto perms = fs::status(data / name).permissions() & fs::perms::mask;
+      EXPECT_EQ(static_cast<int>(perms), std::stoi(mode, nullptr, 8)) << name;
+    } else if (what == "notemp") {
+      for (const auto& e : fs::directory_iterator(data)) {
+        EXPECT_NE(e.path().filename().string().rfind(".torve-", 0), 0u) << e.path();
+      }
     } else if (what == "nofile") {
       std::string name;
       ls >> name;
