@@ -40,6 +40,8 @@
 //     write NAME TEXT           a file NAME holding the line TEXT
 //     mkdir NAME                a directory NAME (with a file inside)
 //     chmod NAME MODE           the permission bits of NAME, in octal (e.g. 666, 444)
+//     mkfifo NAME               a FIFO NAME
+//     symlink NAME TARGET       a symbolic link NAME to TARGET
 //     readonly                  the spectra directory refuses new files: it is made
 //                               read-only and the program runs as a normal user
 //     args ARG...               more command-line arguments ({cwd} allowed)
@@ -47,6 +49,7 @@
 // the program is given the case's keys and config file from (a copy of them, readable by
 // the normal user of `readonly` cases). Every run has a time limit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -127,6 +130,13 @@ TEST_P(ScreenCase, Runs) {
         ds >> name;
         fs::create_directories(data / name);
         std::ofstream(data / name / "inside") << "keep\n";
+      } else if (what == "mkfifo") {
+        ds >> name;
+        ASSERT_EQ(::mkfifo((data / name).c_str(), 0666), 0) << name;
+      } else if (what == "symlink") {
+        std::string target;
+        ds >> name >> target;
+        fs::create_symlink(target, data / name);
       } else if (what == "chmod") {
         std::string mode;
         ds >> name >> mode;
