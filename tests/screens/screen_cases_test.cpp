@@ -36,6 +36,7 @@
 //     nofile NAME               the spectra directory holds no entry NAME
 //     filemode NAME MODE        the permission bits of file NAME, in octal
 //     notemp                    no temporary file (".torve-...") is left in the directory
+//     islink NAME               NAME is a symbolic link
 //   setup    optional, one directive per line, applied after the fixture:
 //     write NAME TEXT           a file NAME holding the line TEXT
 //     mkdir NAME                a directory NAME (with a file inside)
@@ -376,6 +377,10 @@ TEST_P(ScreenCase, Runs) {
       ls >> name >> mode;
       const auto perms = fs::status(data / name).permissions() & fs::perms::mask;
       EXPECT_EQ(static_cast<int>(perms), std::stoi(mode, nullptr, 8)) << name;
+    } else if (what == "islink") {
+      std::string name;
+      ls >> name;
+      EXPECT_TRUE(fs::is_symlink(data / name)) << name;
     } else if (what == "notemp") {
       for (const auto& e : fs::directory_iterator(data)) {
         EXPECT_NE(e.path().filename().string().rfind(".torve-", 0), 0u) << e.path();
