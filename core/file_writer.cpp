@@ -308,7 +308,12 @@ bool append_to_file(const std::string& path, std::string_view header, std::strin
   // extended all the same.
   int fd = open_regular(path, O_RDWR | O_APPEND | O_CREAT, err);
   if (fd < 0 && errno == EACCES) fd = open_regular(path, O_WRONLY | O_APPEND | O_CREAT, err);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    // A file that is there but refuses the user: say what it is.
+    struct stat st {};
+    if (errno == EACCES && ::stat(path.c_str(), &st) == 0 && err) *err = kProtected;
+    return false;
+  }
   auto fail = [&](const std::string& why) {
     ::close(fd);
     if (err) *err = why;
