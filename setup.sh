@@ -7,7 +7,8 @@ what=${1:-run}
 
 packages=(build-essential cmake pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
   libpng-dev fonts-liberation2 libgtest-dev googletest libbenchmark-dev libfftw3-dev
-  xvfb xdotool x11-utils x11-apps imagemagick)
+  xvfb xdotool x11-utils x11-apps imagemagick groff-base man-db desktop-file-utils
+  libxml2-utils dpkg-dev binutils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -62,8 +62,10 @@ std::vector<std::string> wrapped(const Display& d, const std::string& text, int 
 
 // The notice under the title bands that the default window is in use: the lines of
 // `what` in bold from x = 100 (a long one continues on the next lines), then the window
-// size in italics. The console text below it moves down as far as it reaches.
-void draw_config_notice(Display& d, int colour, const std::vector<std::string>& what) {
+// size and the hint, if any, in italics. The console text below it moves down as far as
+// it reaches.
+void draw_config_notice(Display& d, int colour, const std::vector<std::string>& what,
+                        const std::string& hint = "") {
   d.WGRCOL(colour);
   d.WFONT("t'Arial'h18w9e");
   int y = 220;
@@ -77,6 +79,11 @@ void draw_config_notice(Display& d, int colour, const std::vector<std::string>& 
   d.WFONT("t'Arial'h18w9i");
   d.WMOVE(250, y);
   d.WGTEXT("default sized window of 800x540 pixels will be used");
+  if (!hint.empty()) {
+    y += kNoticeLine;
+    d.WMOVE(250, y);
+    d.WGTEXT(hint);
+  }
   // The console text below starts three rows under the text position; it keeps at least
   // a row's height of space under the notice.
   const int bottom = y + kNoticeLine + d.CHRHGT();
@@ -184,7 +191,8 @@ void draw_title_screen(Display& d, ProgramState& ps) {
     draw_config_notice(d, 12, {cfg + " cannot be read: " + ps.config_problem});
   } else if (ps.IFOUND == 0) {
     // The normal case of a first start: said in the ordinary text colour.
-    draw_config_notice(d, 0, {cfg + " was not found:"});
+    draw_config_notice(d, 0, {cfg + " was not found:"},
+                       "(torve --init-config writes one to start from)");
   }
 
   ps.DIRNAM = d.GETDIR();

@@ -1,4 +1,7 @@
 // TORVE: command line, choice of the window backend, start of the program driver.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -17,27 +20,20 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: torve [--config FILE] [--headless [--keys TEXT | --keys-file FILE] [--snap-dir DIR]]\n"
-    "             [--lines FILE] [--key-log FILE] [--version] [--help]\n"
-    "\n"
-    "  --config FILE     configuration file to read instead of the default path\n"
-    "  --headless        no window: the same picture in memory, keys from a script\n"
-    "  --keys TEXT       the key script (headless)\n"
-    "  --keys-file FILE  the key script from a file (headless; line ends are ignored)\n"
-    "  --snap-dir DIR    where <snap NAME> writes NAME.png and NAME.txt (default: .)\n"
-    "  --lines FILE      the line list of measured lines (default: torve_lines.txt in\n"
-    "                    the spectra directory)\n"
-    "  --key-log FILE    append every key code read by the screens to FILE\n";
+namespace fs = std::filesystem;
 
 struct Options {
   std::string config;
+  bool config_given = false;  // --config: a file of the user's choice, not the usual place
   bool headless = false;
   bool have_script = false;
   std::string script;
   std::string snap_dir = ".";
   std::string key_log;
   std::string lines;  // the line list instead of the spectra directory's
+  bool help = false;
+  bool version = false;
+  bool init_config = false;
 };
 
 // A key script larger than this is refused rather than read into memory.
@@ -55,6 +51,173 @@ bool read_text_file(const std::string& path, std::string* text, std::string* why
   return true;
 }
 
+bool set_key_script(Options& o, const std::string& script, std::string* msg) {
+  if (o.have_script) {
+    *msg = "give the key script once (--keys or --keys-file)";
+    return false;
+  }
+  o.script = script;
+  o.have_script = true;
+  return true;
+}
+
+// A switch: sets its flag.
+template <bool Options::*flag>
+bool set_flag(Options& o, const std::string&, std::string*) {
+  o.*flag = true;
+  return true;
+}
+
+// One entry per option: --help prints them in this order, one line each, and the
+// command line is read with them. An option with a value names it (FILE, DIR, TEXT)
+// and says what is missing when the value is not there.
+struct OptionSpec {
+  const char* name;
+  const char* value;  // nullptr: the option takes no value
+  const char* needs;  // the message's words for a missing value
+  const char* help;
+  // Takes the option (value: its value, or empty); false with a message when it cannot.
+  bool (*apply)(Options& o, const std::string& value, std::string* msg);
+};
+
+const OptionSpec kOptions[] = {
+    {"--config", "FILE", "a file name", "configuration file to read instead of the default path",
+     [](Options& o, const std::string& v, std::string* msg) {
+       std::error_code ec;
+       if (fs::is_directory(v, ec)) {
+         *msg = "--config " + v + " is a directory, not a configuration file";
+         return false;
+       }
+       o.config = v;
+       o.config_given = true;
+       return true;
+     }},
+    {"--headless", nullptr, nullptr, "no window: the same picture in memory, keys from a script",
+     set_flag<&Options::headless>},
+    {"--keys", "TEXT", "a key script", "the key script (headless)",
+     [](Options& o, const std::string& v, std::string* msg) { return set_key_script(o, v, msg); }},
+    {"--keys-file", "FILE", "a file name",
+     "the key script from a file (headless; line ends are ignored)",
+     [](Options& o, const std::string& v, std::string* msg) {
+       std::string script, why;
+       if (!read_text_file(v, &script, &why)) {
+         *msg = "cannot read the key script " + v + ": " + why;
+         return false;
+       }
+       std::erase_if(script, [](char c) { return c == '\n' || c == '\r'; });
+       return set_key_script(o, script, msg);
+     }},
+    {"--snap-dir", "DIR", "a directory",
+     "where <snap NAME> writes NAME.png and NAME.txt (default: .)",
+     [](Options& o, const std::string& v, std::string* msg) {
+       std::error_code ec;
+       if (!fs::is_directory(v, ec)) {
+         *msg =
+             "--snap-dir " + v + " is not a directory" + (ec ? ": " + ec.message() : std::string());
+         return false;
+       }
+       o.snap_dir = v;
+       return true;
+     }},
+    {"--lines", "FILE", "a file name", "the line list (default: torve_lines.txt with the spectra)",
+     [](Options& o, const std::string& v, std::string* msg) {
+       std::error_code ec;
+       if (fs::is_directory(v, ec)) {
+         *msg = "--lines " + v + " is a directory, not a file";
+         return false;
+       }
+       // Absolute, so that choosing another spectra directory does not move the list.
+       o.lines = fs::absolute(v, ec).string();
+       return true;
+     }},
+    {"--key-log", "FILE", "a file name", "append every key code read by the screens to FILE",
+     [](Options& o, const std::string& v, std::string*) {
+       o.key_log = v;
+       return true;
+     }},
+    {"--init-config", nullptr, nullptr, "write a configuration file to start from, then end",
+     set_flag<&Options::init_config>},
+    {"--version", nullptr, nullptr, "the version of TORVE and of the libraries it runs with",
+     set_flag<&Options::version>},
+    {"--help", nullptr, nullptr, "this list of options", set_flag<&Options::help>},
+};
+
+const OptionSpec* find_option(const std::string& name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (name == spec.name) return &spec;
+  }
+  return nullptr;
+}
+
+void print_usage() {
+  std::cout << "usage: torve [OPTION]...\n"
+               "Without options the window opens in the current directory. Options:\n";
+  for (const OptionSpec& spec : kOptions) {
+    std::string head = std::string("  ") + spec.name;
+    if (spec.value != nullptr) head += std::string(" ") + spec.value;
+    head.resize(std::max<size_t>(head.size() + 1, 20), ' ');
+    std::cout << head << spec.help << "\n";
+  }
+  std::cout << "The configuration file is " << torve::default_config_path() << "; see torve(1).\n";
+}
+
+void print_version() {
+  std::cout << "torve version " << torve::kVersion << "\n";
+  for (const torve::LibraryVersion& lib : torve::library_versions()) {
+    std::cout << lib.name << " " << lib.version << "\n";
+  }
+}
+
+// Creates the missing directories of dir with access for the user alone, as the
+// configuration directories of the desktop are made.
+bool make_private_directories(const fs::path& dir, std::string* err) {
+  std::error_code ec;
+  if (dir.empty() || fs::is_directory(dir, ec)) return true;
+  if (!make_private_directories(dir.parent_path(), err)) return false;
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    *err = "cannot make the directory " + dir.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// --init-config: writes the configuration template at the path the program reads, never
+// over an existing file.
+int write_initial_config(const Options& opt) {
+  const std::string& path = opt.config;
+  auto exists = [&]() {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+  };
+  if (exists()) {
+    std::cerr << "torve: " << path << " exists already; it is left as it is\n";
+    return 1;
+  }
+  std::string err;
+  // The usual place may not exist yet on a new account; a file named with --config goes
+  // into a directory the user already has.
+  if (!opt.config_given && !make_private_directories(fs::path(path).parent_path(), &err)) {
+    std::cerr << "torve: " << err << "\n";
+    return 1;
+  }
+  torve::FileWriter w(path);
+  if (w.open(&err)) {
+    w.write(torve::config_template());
+    if (w.commit_new(&err)) {
+      std::error_code ec;
+      const fs::path shown = fs::absolute(path, ec);
+      std::cout << "torve: wrote the configuration file " << (ec ? path : shown.string()) << "\n";
+      return 0;
+    }
+  }
+  if (exists()) {
+    std::cerr << "torve: " << path << " exists already; it is left as it is\n";
+  } else {
+    std::cerr << "torve: cannot write the configuration file " << path << ": " << err << "\n";
+  }
+  return 1;
+}
+
 int usage_error(const std::string& msg) {
   std::cerr << "torve: " << msg << "\n(torve --help lists the options)\n";
   return 1;
@@ -69,60 +232,25 @@ int main(int argc, char** argv) {
   Options opt;
   opt.config = torve::default_config_path();
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](std::string* out) {
-      if (i + 1 >= argc) return false;
-      *out = argv[++i];
-      return true;
-    };
-    if (a == "--help") {
-      std::cout << kUsage;
+    const std::string a = argv[i];
+    const OptionSpec* spec = find_option(a);
+    if (spec == nullptr) return usage_error("unknown option " + a);
+    std::string value, msg;
+    if (spec->value != nullptr) {
+      if (i + 1 >= argc) return usage_error(a + " needs " + spec->needs);
+      value = argv[++i];
+    }
+    if (!spec->apply(opt, value, &msg)) return usage_error(msg);
+    if (opt.help) {
+      print_usage();
       return 0;
-    } else if (a == "--version") {
-      std::cout << "torve version " << torve::kVersion << "\n";
+    }
+    if (opt.version) {
+      print_version();
       return 0;
-    } else if (a == "--headless") {
-      opt.headless = true;
-    } else if (a == "--config") {
-      if (!value(&opt.config)) return usage_error("--config needs a file name");
-      std::error_code ec;
-      if (std::filesystem::is_directory(opt.config, ec)) {
-        return usage_error("--config " + opt.config + " is a directory, not a configuration file");
-      }
-    } else if (a == "--keys") {
-      if (opt.have_script) return usage_error("give the key script once (--keys or --keys-file)");
-      if (!value(&opt.script)) return usage_error("--keys needs a key script");
-      opt.have_script = true;
-    } else if (a == "--keys-file") {
-      if (opt.have_script) return usage_error("give the key script once (--keys or --keys-file)");
-      std::string path, why;
-      if (!value(&path)) return usage_error("--keys-file needs a file name");
-      if (!read_text_file(path, &opt.script, &why)) {
-        return usage_error("cannot read the key script " + path + ": " + why);
-      }
-      std::erase_if(opt.script, [](char c) { return c == '\n' || c == '\r'; });
-      opt.have_script = true;
-    } else if (a == "--snap-dir") {
-      if (!value(&opt.snap_dir)) return usage_error("--snap-dir needs a directory");
-      std::error_code ec;
-      if (!std::filesystem::is_directory(opt.snap_dir, ec)) {
-        return usage_error("--snap-dir " + opt.snap_dir + " is not a directory" +
-                           (ec ? ": " + ec.message() : std::string()));
-      }
-    } else if (a == "--lines") {
-      if (!value(&opt.lines)) return usage_error("--lines needs a file name");
-      std::error_code ec;
-      if (std::filesystem::is_directory(opt.lines, ec)) {
-        return usage_error("--lines " + opt.lines + " is a directory, not a file");
-      }
-      // Absolute, so that choosing another spectra directory does not move the list.
-      opt.lines = std::filesystem::absolute(opt.lines, ec).string();
-    } else if (a == "--key-log") {
-      if (!value(&opt.key_log)) return usage_error("--key-log needs a file name");
-    } else {
-      return usage_error("unknown option " + a);
     }
   }
+  if (opt.init_config) return write_initial_config(opt);
   if (opt.have_script && !opt.headless) return usage_error("a key script needs --headless");
 
   torve::ConfigResult cfg = torve::read_config(opt.config);

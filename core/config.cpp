@@ -188,4 +188,33 @@ ConfigResult read_config(const std::string& path) {
   return r;
 }
 
+std::string config_template() {
+  const WindowConfig d;
+  // Columns 1-35 describe a line; its value starts in column 36.
+  auto setting = [](std::string label, const std::string& value) {
+    label.resize(35, ' ');
+    return label + value + "\n";
+  };
+  return "! TORVE configuration: the size of the window and the typeface of its text.\n"
+         "! Every line is read as 80 characters. Columns 1-35 describe the line and are\n"
+         "! not read; its value stands from column 36 on: a number in columns 36-39, the\n"
+         "! typeface in columns 36-65. The lines keep this order: comments beginning\n"
+         "! with \"!\", width, height, typeface, font attribute codes (none or more), and\n"
+         "! a closing line beginning with \"!\". Every value below is the default.\n"
+         "!" +
+         std::string(34, ' ') +
+         "column 36\n"
+         "!" +
+         std::string(34, ' ') + "v\n" + setting("window width (pixels)", fmt::I(d.width, 4)) +
+         setting("window height (pixels)", fmt::I(d.height, 4)) + setting("typeface", d.typeface) +
+         "!\n"
+         "! The \"!\" line above ends the settings: nothing after it is read.\n"
+         "! Font attribute codes 1..15 go between the typeface and that line, one a\n"
+         "! line, in columns 36-39. They add up: 7 to 11 choose a weight (they add 1 to\n"
+         "! 5 to a number n, weight 100 n), 4 bold where no weight is chosen, 2 italic;\n"
+         "! 1, 3, 5, 6 and 12 to 15 choose nothing. For bold text, put this line there\n"
+         "! with a blank in place of its \"!\":\n" +
+         setting("!font attribute code", fmt::I(4, 4));
+}
+
 }  // namespace torve

@@ -42,5 +42,8 @@ std::string default_config_path();
 uint32_t font_attribute_value(int code);
 // Reads the file at path.
 ConfigResult read_config(const std::string& path);
+// A configuration file to start from: every setting at its default, each value in its
+// columns, comments that say where values go and which attribute codes there are.
+std::string config_template();
 
 }  // namespace torve

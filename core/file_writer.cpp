@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -202,15 +203,11 @@ bool FileWriter::open(std::string* err) {
     if (err) *err = why;
     return false;
   };
+  // What stands there is judged when the content is complete (commit); a regular file's
+  // permission bits are taken over already.
   struct stat st {};
-  bool replaces = false;
-  if (::fstatat(dir_, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    const std::string problem = existing_problem(dir_, base_.c_str(), st);
-    if (!problem.empty()) return fail(problem);
-    replaces = true;
-  } else if (errno != ENOENT) {
-    return fail(reason(errno));
-  }
+  const bool replaces =
+      ::fstatat(dir_, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 
   std::string tmp;
   slot_ = claim_slot(dir_, &tmp);
@@ -236,7 +233,28 @@ void FileWriter::write(std::string_view bytes) {
   }
 }
 
-bool FileWriter::commit(std::string* err) {
+bool FileWriter::commit(std::string* err) { return finish(true, err); }
+
+bool FileWriter::commit_new(std::string* err) { return finish(false, err); }
+
+namespace {
+
+// Renames the temporary file `from` of directory `dir` to `to` (the name as given, links
+// not followed) unless `to` exists in any form; 0 or the errno of the failure. The check
+// and the rename are one step, so a file that appears meanwhile is not replaced either.
+int rename_no_replace(int dir, const std::string& from, const std::string& to) {
+  if (::renameat2(dir, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without that kind of rename: a new hard link fails just as surely on an
+  // existing name.
+  if (::linkat(dir, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) return errno;
+  ::unlinkat(dir, from.c_str(), 0);
+  return 0;
+}
+
+}  // namespace
+
+bool FileWriter::finish(bool replace, std::string* err) {
   if (file_ == nullptr) {
     if (err) *err = "the file was not opened";
     return false;
@@ -247,12 +265,21 @@ bool FileWriter::commit(std::string* err) {
   const int closed = std::fclose(file_);
   file_ = nullptr;
   if (e == 0 && closed != 0) e = errno;
-  if (e == 0 && ::renameat(dir_, tmp_.c_str(), dir_, base_.c_str()) != 0) e = errno;
+  std::string problem;
+  if (e == 0 && replace) {
+    // Only a regular file the user may write is replaced.
+    struct stat st {};
+    if (::fstatat(dir_, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      problem = existing_problem(dir_, base_.c_str(), st);
+    }
+    if (problem.empty() && ::renameat(dir_, tmp_.c_str(), dir_, base_.c_str()) != 0) e = errno;
+  }
+  if (e == 0 && problem.empty() && !replace) e = rename_no_replace(dir_, tmp_, path_);
   // Renamed, nothing is left to remove; otherwise the temporary file goes.
-  if (e == 0) tmp_.clear();
+  if (e == 0 && problem.empty()) tmp_.clear();
   discard();
-  if (e != 0) {
-    if (err) *err = reason(e);
+  if (e != 0 || !problem.empty()) {
+    if (err) *err = problem.empty() ? reason(e) : problem;
     return false;
   }
   return true;

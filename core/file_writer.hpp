@@ -39,20 +39,25 @@ class FileWriter {
   FileWriter& operator=(const FileWriter&) = delete;
 
   // Creates the temporary file beside the target; call it once the content is ready to be
-  // written. False (and the reason) when the target cannot be replaced or the directory
-  // does not take a new file.
+  // written. False (and the reason) when the directory does not take a new file.
   bool open(std::string* err);
   // Appends bytes. A failure is remembered and reported by commit().
   void write(std::string_view bytes);
   // Flushes, syncs and closes the temporary file and renames it over the target. False
-  // (and the reason) when any step since open() failed; the target is then untouched and
-  // the temporary file is gone.
+  // (and the reason) when any step since open() failed, or the target is not a regular
+  // file or is write-protected; the target is then untouched and the temporary file is
+  // gone.
   bool commit(std::string* err);
+  // As commit(), but never over an existing file: when the name as given exists (a
+  // dangling link included, which is not followed here) it stays as it was, the temporary
+  // file is removed and the reason is EEXIST's.
+  bool commit_new(std::string* err);
 
   const std::string& path() const { return path_; }
 
  private:
   void discard();
+  bool finish(bool replace, std::string* err);
 
   std::string path_;
   int dir_ = -1;      // the target's directory

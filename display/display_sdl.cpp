@@ -251,4 +251,10 @@ std::unique_ptr<Backend> make_sdl_backend(int width, int height, std::string* er
   return SdlBackend::open(width, height, err);
 }
 
+std::string sdl_version() {
+  SDL_version v;
+  SDL_GetVersion(&v);  // the library loaded, which needs no SDL_Init
+  return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+}
+
 }  // namespace torve

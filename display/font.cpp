@@ -349,6 +349,21 @@ std::string cache_key(const FontRequest& r) {
 
 }  // namespace
 
+std::string freetype_version() {
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) return "unknown (FreeType does not start)";
+  FT_Int major = 0, minor = 0, patch = 0;
+  FT_Library_Version(lib, &major, &minor, &patch);
+  FT_Done_FreeType(lib);
+  return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+}
+
+std::string fontconfig_version() {
+  const int v = FcGetVersion();  // major * 10000 + minor * 100 + revision
+  return std::to_string(v / 10000) + "." + std::to_string(v / 100 % 100) + "." +
+         std::to_string(v % 100);
+}
+
 bool parse_font_description(std::string_view d, FontRequest* out) {
   FontRequest r;
   bool have_face = false;

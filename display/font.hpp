@@ -22,6 +22,10 @@ struct FontRequest {
   bool underline = false;  // u
 };
 
+// The versions of the FreeType and fontconfig libraries loaded at run time.
+std::string freetype_version();
+std::string fontconfig_version();
+
 // Parses a description; false if it is malformed.
 bool parse_font_description(std::string_view desc, FontRequest* out);
 

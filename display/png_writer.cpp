@@ -16,6 +16,8 @@ void set_err(std::string* err, std::string message) {
 
 }  // namespace
 
+std::string libpng_version() { return png_get_libpng_ver(nullptr); }
+
 bool write_png(const std::string& path, const Canvas& canvas, std::string* err) {
   const int w = canvas.width(), h = canvas.height();
   std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);

@@ -9,6 +9,9 @@
 
 namespace torve {
 
+// The version of the libpng library loaded at run time.
+std::string libpng_version();
+
 // Writes the canvas in the palette's colours through the program's file writer.
 bool write_png(const std::string& path, const Canvas& canvas, std::string* err);
 

@@ -1,4 +1,5 @@
 // mkspec DESC OUTDIR: writes spectral files described by the text file DESC into OUTDIR.
+// mkspec --demo DIR: writes the demo campaign (tools/demo.desc, built in) into DIR.
 //
 // The description holds one directive per line; "#" at the start of a line or after a
 // blank starts a comment. Settings stay in force until changed and apply to every file
@@ -44,31 +45,75 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
 
+#include "tools/demo_desc.hpp"
 #include "tools/mkspec_lib.hpp"
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// The name the tool was started by (mkspec in the build, torve-mkspec installed).
+std::string program_name(const char* argv0) {
+  const std::string name = fs::path(argv0).filename().string();
+  return name.empty() ? "mkspec" : name;
+}
+
+int usage(const std::string& name, int status) {
+  std::FILE* out = status == 0 ? stdout : stderr;
+  std::fprintf(out,
+               "usage: %s DESC OUTDIR   write the spectral files that DESC describes into OUTDIR\n"
+               "       %s --demo DIR    write the demo campaign into DIR (new or empty)\n",
+               name.c_str(), name.c_str());
+  return status;
+}
+
+// Runs a description into outdir, made if missing.
+int write_campaign(const std::string& name, std::istream& desc, const std::string& desc_name,
+                   const std::string& outdir) {
+  std::error_code ec;
+  fs::create_directories(outdir, ec);
+  if (ec) {
+    std::fprintf(stderr, "%s: cannot create %s: %s\n", name.c_str(), outdir.c_str(),
+                 ec.message().c_str());
+    return 1;
+  }
+  torve::mkspec::Campaign c(outdir);
+  std::string err;
+  if (!c.run(desc, &err)) {
+    std::fprintf(stderr, "%s: %s: %s\n", name.c_str(), desc_name.c_str(), err.c_str());
+    return 1;
+  }
+  std::printf("%s: %d files written to %s\n", name.c_str(), c.files(), outdir.c_str());
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: mkspec DESC OUTDIR\n");
-    return 2;
+  const std::string name = program_name(argc > 0 ? argv[0] : "");
+  if (argc == 2 && std::string(argv[1]) == "--help") return usage(name, 0);
+  if (argc != 3) return usage(name, 2);
+  if (std::string(argv[1]) == "--demo") {
+    // The demo's file names are common ones (ft0001.spk ...): it never writes over files
+    // of a directory in use.
+    const std::string dir = argv[2];
+    std::error_code ec;
+    if (fs::exists(dir, ec) && !(fs::is_directory(dir, ec) && fs::is_empty(dir, ec))) {
+      std::fprintf(stderr,
+                   "%s: %s is not empty; the demo campaign goes into a new or empty directory\n",
+                   name.c_str(), dir.c_str());
+      return 1;
+    }
+    std::istringstream desc(torve::mkspec::kDemoDescription);
+    return write_campaign(name, desc, "demo description", dir);
   }
   std::ifstream in(argv[1]);
   if (!in) {
-    std::fprintf(stderr, "mkspec: cannot open %s\n", argv[1]);
+    std::fprintf(stderr, "%s: cannot open %s\n", name.c_str(), argv[1]);
     return 1;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(argv[2], ec);
-  if (ec) {
-    std::fprintf(stderr, "mkspec: cannot create %s: %s\n", argv[2], ec.message().c_str());
-    return 1;
-  }
-  torve::mkspec::Campaign c(argv[2]);
-  std::string err;
-  if (!c.run(in, &err)) {
-    std::fprintf(stderr, "mkspec: %s: %s\n", argv[1], err.c_str());
-    return 1;
-  }
-  std::printf("mkspec: %d files written to %s\n", c.files(), argv[2]);
-  return 0;
+  return write_campaign(name, in, argv[1], argv[2]);
 }

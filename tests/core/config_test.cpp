@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "support/spectra.hpp"
 
@@ -194,6 +197,95 @@ TEST(Config, DefaultPathFollowsXdg) {
   unsetenv("XDG_CONFIG_HOME");
   setenv("HOME", "/home/user", 1);
   EXPECT_EQ(default_config_path(), "/home/user/.config/torve/torve.cfg");
+}
+
+// The file to start from is read back as the defaults of a window without a file: 800 x
+// 540 pixels, Courier New, no attribute code; every line fits the 80 characters that are
+// read, and the values stand in their columns.
+TEST(Config, TemplateReadsBackAsTheDefaults) {
+  const std::string text = config_template();
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  for (const std::string& l : lines) {
+    EXPECT_LE(l.size(), 80u) << l;
+    EXPECT_EQ(l.find('\t'), std::string::npos) << l;
+  }
+  // The setting lines: the first three that do not begin with "!".
+  std::vector<std::string> settings;
+  for (const std::string& l : lines) {
+    if (!l.empty() && l[0] != '!' && settings.size() < 3) settings.push_back(l);
+  }
+  ASSERT_EQ(settings.size(), 3u);
+  EXPECT_EQ(settings[0].substr(35), " 800");
+  EXPECT_EQ(settings[1].substr(35), " 540");
+  EXPECT_EQ(settings[2].substr(35), "Courier New");
+
+  const auto path = write_cfg("torve_cfg_template", lines);
+  ConfigResult r = read_config(path);
+  ASSERT_EQ(r.status, ConfigStatus::kRead) << r.problem;
+  EXPECT_EQ(r.window.width, 800);
+  EXPECT_EQ(r.window.height, 540);
+  EXPECT_EQ(r.window.typeface, "Courier New");
+  EXPECT_EQ(r.window.attributes, 0u);
+
+  // Its example attribute line, with a blank for its "!" and put before the closing "!"
+  // line as the comments say, makes the text bold: code 4.
+  const auto example = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("!font attribute code", 0) == 0;
+  });
+  ASSERT_NE(example, lines.end());
+  std::string code_line = *example;
+  code_line[0] = ' ';
+  std::vector<std::string> edited = lines;
+  const auto typeface = std::find(edited.begin(), edited.end(), settings[2]);
+  ASSERT_NE(typeface, edited.end());
+  edited.insert(typeface + 1, code_line);
+  r = read_config(write_cfg("torve_cfg_template_bold", edited));
+  ASSERT_EQ(r.status, ConfigStatus::kRead) << r.problem;
+  EXPECT_EQ(r.window.attributes, 0x4u);
+  EXPECT_EQ(r.window.width, 800);
+}
+
+// The example file of the README and of the manual page, copied as it stands, gives what
+// their text says: 1024 x 700 pixels, Arial, codes 3 and 7 (0x1 + 0x100).
+TEST(Config, DocumentedExamplesReadAsDescribed) {
+  struct Doc {
+    const char* file;
+    const char* after;  // the example is the first block after this line
+    const char* open;
+    const char* close;
+  } docs[] = {
+      {"README.md", "## Configuration file", "```", "```"},
+      {"doc/torve.1", ".SH CONFIGURATION FILE", ".EX", ".EE"},
+  };
+  for (const Doc& d : docs) {
+    SCOPED_TRACE(d.file);
+    std::ifstream in(std::string(TORVE_SOURCE_DIR) + "/" + d.file);
+    ASSERT_TRUE(in);
+    std::vector<std::string> example;
+    int stage = 0;  // 0 before the section, 1 before the block, 2 inside it
+    for (std::string l; stage < 3 && std::getline(in, l);) {
+      if (stage == 0 && l == d.after)
+        stage = 1;
+      else if (stage == 1 && l == d.open)
+        stage = 2;
+      else if (stage == 2 && l == d.close)
+        stage = 3;
+      else if (stage == 2)
+        example.push_back(l);
+    }
+    ASSERT_EQ(stage, 3);
+    ASSERT_EQ(example.size(), 7u);
+    const ConfigResult r = read_config(write_cfg("torve_cfg_documented", example));
+    ASSERT_EQ(r.status, ConfigStatus::kRead) << r.problem;
+    EXPECT_EQ(r.window.width, 1024);
+    EXPECT_EQ(r.window.height, 700);
+    EXPECT_EQ(r.window.typeface, "Arial");
+    EXPECT_EQ(r.window.attributes, 0x101u);
+  }
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -350,6 +352,35 @@ TEST_F(FileWriterTest, AppendWaitsForAHeldLock) {
   release.join();
   EXPECT_GE(waited, std::chrono::milliseconds(250));
   EXPECT_EQ(slurp(list), "! header\nline\n");
+}
+
+// A commit that must not replace: the target, when it exists in any form, stays as it
+// was and the new content goes nowhere; a free name takes the content whole.
+TEST_F(FileWriterTest, NewFileNeverReplacesAnother) {
+  std::string err;
+  std::ofstream(dir_ / "kept") << "kept";
+  fs::create_symlink(dir_ / "nowhere", dir_ / "dangling");
+  fs::create_directory(dir_ / "subdir");
+  for (const char* name : {"kept", "dangling", "subdir"}) {
+    SCOPED_TRACE(name);
+    torve::FileWriter w((dir_ / name).string());
+    ASSERT_TRUE(w.open(&err)) << err;
+    w.write("new");
+    err.clear();
+    EXPECT_FALSE(w.commit_new(&err));
+    EXPECT_EQ(err, std::strerror(EEXIST));
+  }
+  EXPECT_EQ(slurp(dir_ / "kept"), "kept");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "dangling"));
+  EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "subdir"));
+
+  torve::FileWriter w((dir_ / "fresh").string());
+  ASSERT_TRUE(w.open(&err)) << err;
+  w.write("fresh\n");
+  ASSERT_TRUE(w.commit_new(&err)) << err;
+  EXPECT_EQ(slurp(dir_ / "fresh"), "fresh\n");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"dangling", "fresh", "kept", "subdir"}));
 }
 
 }  // namespace

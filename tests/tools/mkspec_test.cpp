@@ -13,6 +13,7 @@
 
 #include "app/read_campaign.hpp"
 #include "support/recording_console.hpp"
+#include "support/run_program.hpp"
 #include "support/spectra.hpp"
 
 namespace torve {
@@ -171,6 +172,67 @@ TEST(Mkspec, CommandLine) {
   EXPECT_EQ(run(dir.file("none.desc") + " " + dir.file("out")), 1);
   EXPECT_EQ(run(dir.file("d.desc") + " " + dir.file("out")), 0);
   EXPECT_EQ(std::filesystem::file_size(dir.file("out/one")), 512u + 64 * 4);
+}
+
+// The demo campaign written with --demo is the one the description in the source tree
+// gives, file for file, modification times included; it never goes into a directory that
+// holds files already.
+TEST(Mkspec, DemoCampaignFromTheBuiltInDescription) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), MKSPEC_BIN);
+    const auto r = torve::testing::run_program(args, dir.path());
+    EXPECT_FALSE(r.timed_out);
+    return r.status;
+  };
+  ASSERT_EQ(run({TORVE_SOURCE_DIR "/tools/demo.desc", dir.file("from_desc")}), 0);
+  ASSERT_EQ(run({"--demo", dir.file("demo")}), 0);
+  EXPECT_EQ(slurp(dir.file("stdout.txt")),
+            "mkspec: 100 files written to " + dir.file("demo") + "\n");
+  // An empty directory takes it too.
+  fs::create_directory(dir.file("empty"));
+  ASSERT_EQ(run({"--demo", dir.file("empty")}), 0);
+
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.file("from_desc"))) {
+    names.push_back(e.path().filename().string());
+  }
+  ASSERT_EQ(names.size(), 100u);
+  for (const std::string where : {"demo", "empty"}) {
+    size_t count = 0;
+    for (const auto& e : fs::directory_iterator(dir.file(where))) {
+      ++count;
+      const std::string name = e.path().filename().string();
+      SCOPED_TRACE(where + "/" + name);
+      const fs::path same = fs::path(dir.file("from_desc")) / name;
+      ASSERT_TRUE(fs::exists(same));
+      EXPECT_EQ(slurp(e.path().string()), slurp(same.string()));
+      EXPECT_EQ(fs::last_write_time(e.path()), fs::last_write_time(same));
+    }
+    EXPECT_EQ(count, names.size());
+  }
+
+  // A directory in use keeps its files; a plain file is no directory.
+  fs::create_directory(dir.file("used"));
+  std::ofstream(dir.file("used/ft0001.spk")) << "measured";
+  std::ofstream(dir.file("plain")) << "plain";
+  for (const std::string& target : {dir.file("used"), dir.file("plain")}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(run({"--demo", target}), 1);
+    EXPECT_EQ(slurp(dir.file("stderr.txt")),
+              "mkspec: " + target +
+                  " is not empty; the demo campaign goes into a new or empty directory\n");
+  }
+  EXPECT_EQ(slurp(dir.file("used/ft0001.spk")), "measured");
+  EXPECT_EQ(fs::directory_iterator(dir.file("used"))->path().filename(), "ft0001.spk");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("used")), fs::directory_iterator()), 1);
+  EXPECT_EQ(slurp(dir.file("plain")), "plain");
+
+  // --help is a usage, not an error; a wrong count of arguments is.
+  EXPECT_EQ(run({"--help"}), 0);
+  EXPECT_NE(slurp(dir.file("stdout.txt")).find("--demo DIR"), std::string::npos);
+  EXPECT_EQ(run({"--demo"}), 2);
 }
 
 }  // namespace
