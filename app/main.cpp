@@ -5,15 +5,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "app/driver.hpp"
 #include "core/config.hpp"
 #include "core/file_writer.hpp"
+#include "core/regular_file.hpp"
 #include "core/version.hpp"
 #include "display/backends.hpp"
 #include "display/display.hpp"
@@ -37,26 +36,18 @@ struct Options {
   bool init_config = false;
 };
 
-// The whole of a text file; false with the reason when it cannot be read (a directory
-// included).
+// A key script larger than this is refused rather than read into memory.
+constexpr size_t kMaxKeyScript = 16 * 1024 * 1024;
+
+// The whole of a key script file; false with the reason when it cannot be read (it is not
+// a regular file, or is larger than any script).
 bool read_text_file(const std::string& path, std::string* text, std::string* why) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    *why = "it is a directory";
+  bool more = false;
+  if (!torve::read_regular_file(path, kMaxKeyScript, text, &more, why)) return false;
+  if (more) {
+    *why = "it is larger than " + std::to_string(kMaxKeyScript / (1024 * 1024)) + " MiB";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *why = std::strerror(errno);
-    return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) {
-    *why = "read error";
-    return false;
-  }
-  *text = ss.str();
   return true;
 }
 
@@ -235,6 +226,9 @@ int usage_error(const std::string& msg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the window backend, which then leaves the handlers in place: an interrupted
+  // run leaves no temporary file, and the file-size limit is a write failure.
+  torve::install_file_signal_handlers();
   Options opt;
   opt.config = torve::default_config_path();
   for (int i = 1; i < argc; ++i) {
@@ -277,16 +271,26 @@ int main(int argc, char** argv) {
   auto state = std::make_unique<torve::ProgramState>();
   state->IFOUND = cfg.IFOUND;
   state->config_path = cfg.path;
+  state->config_problem = cfg.unreadable.empty() ? cfg.size_problem : cfg.unreadable;
+  state->config_line = cfg.size_line;
   state->line_list_path = opt.lines;
   try {
     torve::Display display(*backend, wc);
-    if (!opt.key_log.empty() && !display.set_key_log(opt.key_log)) {
-      std::cerr << "torve: cannot write the key log " << opt.key_log << "\n";
+    std::string why;
+    if (!opt.key_log.empty() && !display.set_key_log(opt.key_log, &why)) {
+      std::cerr << "torve: cannot write the key log " << opt.key_log << ": " << why << "\n";
       return 1;
     }
     if (!cfg_ok) {
       torve::report_config_error(display, cfg);
       return 1;
+    }
+    if (!state->config_problem.empty()) {
+      // The title screen's notice, for scripted runs.
+      const std::string line =
+          cfg.size_line > 0 ? ", line " + std::to_string(cfg.size_line) : std::string();
+      display.report("configuration file " + cfg.path + line + ": " + state->config_problem +
+                     "; the default window of 800x540 pixels is used");
     }
     torve::run_driver(display, *state);
   } catch (const torve::ProgramEnd& end) {

@@ -1,5 +1,8 @@
 #include "display/display.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -7,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
+
+#include "core/regular_file.hpp"
 
 namespace torve {
 
@@ -57,6 +62,7 @@ Display::Display(Backend& backend, const WindowConfig& config)
 }
 
 Display::~Display() {
+  if (key_log_ >= 0) ::close(key_log_);
   try {
     backend_.finish(*this);
   } catch (...) {
@@ -304,9 +310,19 @@ int Display::GETCH() {
   }
 }
 
+void Display::log_line(const std::string& line) {
+  if (key_log_ < 0) return;
+  const std::string text = line + "\n";
+  if (::write(key_log_, text.data(), text.size()) < 0) {
+    // A log that takes no more lines is given up; the program goes on.
+    ::close(key_log_);
+    key_log_ = -1;
+  }
+}
+
 int Display::finish_key(int b) {
   const int key = is_extended_prefix(b) ? -GETCH() : b;
-  if (key_log_.is_open()) key_log_ << key << '\n' << std::flush;
+  log_line(std::to_string(key));
   return key;
 }
 
@@ -321,15 +337,16 @@ Input Display::read_input() {
   }
   in.is_key = false;
   in.pointer = e.pointer;
-  if (key_log_.is_open()) key_log_ << pointer_text(e.pointer) << '\n' << std::flush;
+  log_line(pointer_text(e.pointer));
   return in;
 }
 
-bool Display::set_key_log(const std::string& path) {
-  if (key_log_.is_open()) key_log_.close();
+bool Display::set_key_log(const std::string& path, std::string* why) {
+  if (key_log_ >= 0) ::close(key_log_);
+  key_log_ = -1;
   if (path.empty()) return true;
-  key_log_.open(path, std::ios::app);
-  return key_log_.is_open();
+  key_log_ = open_regular(path, O_WRONLY | O_APPEND | O_CREAT, why);
+  return key_log_ >= 0;
 }
 
 // ---- console stream --------------------------------------------------------------------
@@ -356,8 +373,9 @@ bool Display::read_answer(std::string* line) {
   return read_typed(true, {}, line, nullptr) == TypedEnd::kEnter;
 }
 
-bool Display::read_line_or_pointer(std::string* line, Pointer* pointer, std::string_view initial) {
-  return read_typed(false, initial, line, pointer) != TypedEnd::kPointer;
+Display::TypedEnd Display::read_line_or_pointer(std::string* line, Pointer* pointer,
+                                                std::string_view initial) {
+  return read_typed(true, initial, line, pointer);
 }
 
 Display::TypedEnd Display::read_typed(bool esc_gives_up, std::string_view initial, std::string* out,

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -126,10 +125,13 @@ class Display : public Console {
   int INKEY();
   // The next key (as INKEY gives it) or pointer event: for the screens that use the mouse.
   Input read_input();
-  // Reads a typed line as read_line does, starting with `initial` already typed (shown,
-  // and editable like the rest); a pointer event ends it too: then false, with the event
+  // How a typed line ended.
+  enum class TypedEnd { kEnter, kEsc, kPointer };
+  // Reads a typed line as read_answer does (ESC gives up), starting with `initial` already
+  // typed (shown, and editable like the rest); a pointer event ends it too, with the event
   // in *pointer and the text typed so far in *line (no line end is echoed).
-  bool read_line_or_pointer(std::string* line, Pointer* pointer, std::string_view initial = {});
+  TypedEnd read_line_or_pointer(std::string* line, Pointer* pointer,
+                                std::string_view initial = {});
 
   // Console stream.
   void write(std::string_view text) override;
@@ -155,13 +157,12 @@ class Display : public Console {
   int beeps() const { return beeps_; }
   void present();
   // Appends every key the screens read (INKEY, read_input) as a decimal line to this
-  // file, and every pointer event read_input gives as its text (pointer_text), flushed
-  // per line (checks of the real window). An empty path stops logging; false if the file
-  // cannot be opened.
-  bool set_key_log(const std::string& path);
+  // file, and every pointer event read_input gives as its text (pointer_text), written
+  // per line (checks of the real window). An empty path stops logging; false (and the
+  // reason) if it cannot be opened for appending: only a regular file is taken.
+  bool set_key_log(const std::string& path, std::string* why = nullptr);
 
  private:
-  enum class TypedEnd { kEnter, kEsc, kPointer };
   // The typed-line editor. ESC ends it only if esc_gives_up (otherwise it is ignored like
   // the other keys that do not edit); a pointer event ends it only if `pointer` is given.
   TypedEnd read_typed(bool esc_gives_up, std::string_view initial, std::string* line,
@@ -171,6 +172,8 @@ class Display : public Console {
   InputEvent wait_event();
   // The key a GETCH byte begins (reading the second byte of an extended key), logged.
   int finish_key(int b);
+  // One line to the key log, if there is one.
+  void log_line(const std::string& line);
   void put_char(char ch);
   void newline();
   void scroll_up();
@@ -194,7 +197,7 @@ class Display : public Console {
   int vx1_ = 0, vy1_ = 0, vx2_ = 0, vy2_ = 0;  // viewport, absolute pixels
   bool cursor_drawn_ = false;
   int cursor_row_ = 1, cursor_col_ = 1;  // cell of the drawn cursor
-  std::ofstream key_log_;
+  int key_log_ = -1;                     // descriptor of the key log, -1 without one
 };
 
 }  // namespace torve

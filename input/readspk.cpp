@@ -1,6 +1,7 @@
 #include "input/readspk.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "core/fmt.hpp"
+#include "core/regular_file.hpp"
 
 namespace torve {
 
@@ -57,6 +59,19 @@ std::string text_block_shown(std::string_view text) {
   return s;
 }
 
+bool spectral_signature(std::string_view first_bytes) {
+  return first_bytes.substr(0, 10) == kSignature;
+}
+
+bool has_spectral_signature(const std::string& path) {
+  const int fd = open_regular(path, O_RDONLY, nullptr);
+  if (fd < 0) return false;
+  char head[10];
+  const size_t got = read_full(fd, head, sizeof head);
+  ::close(fd);
+  return spectral_signature(std::string_view(head, got));
+}
+
 int READSPK(SpectrumStore& st, Console& con, int k, const std::string& dir,
             const std::string& name) {
   int status = kReadOk;
@@ -82,13 +97,18 @@ int READSPK(SpectrumStore& st, Console& con, int k, const std::string& dir,
     con.report("skipped " + name + ": " + why);
     return kReadRejected;
   };
+  // Only a regular file holds a record; a pipe or a device is passed over.
+  struct stat fst {};
+  if (::fstat(fd, &fst) != 0) return reject(std::strerror(errno));
+  if (!S_ISREG(fst.st_mode))
+    return reject("it is " + file_kind(fst.st_mode) + ", not a regular file");
 
   unsigned char head[kHeaderBytes];
   const size_t got = read_full(fd, head, sizeof head);
   if (got < 256) return reject("shorter than the 512-byte header");
   std::string& tb = st.TBLOCK[k];
   tb.assign(reinterpret_cast<const char*>(head), 256);
-  if (tb.compare(0, 10, kSignature) != 0) return reject("not a spectral file");
+  if (!spectral_signature(tb)) return reject("not a spectral file");
   if (got < static_cast<size_t>(kHeaderBytes)) return reject("shorter than the 512-byte header");
 
   auto& kp = st.KP[k];

@@ -32,4 +32,11 @@ std::string text_block_shown(std::string_view text);
 int READSPK(SpectrumStore& st, Console& con, int k, const std::string& dir,
             const std::string& name);
 
+// Whether the bytes that open a file carry the signature READSPK requires of a spectral
+// file.
+bool spectral_signature(std::string_view first_bytes);
+// Whether the file at `path` is a regular file that opens with that signature: a raw
+// record the program must never write over.
+bool has_spectral_signature(const std::string& path);
+
 }  // namespace torve

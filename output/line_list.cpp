@@ -1,15 +1,18 @@
 #include "output/line_list.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
 #include "core/file_writer.hpp"
 #include "core/fmt.hpp"
+#include "core/regular_file.hpp"
 #include "core/version.hpp"
 
 namespace torve {
@@ -73,6 +76,17 @@ constexpr Column kColumns[] = {
     {"time", 8, true},        {"file", 0, true},
 };
 constexpr int kFields = static_cast<int>(std::size(kColumns));
+
+// How much of the end of a list the M screen reads: far more than its rows show.
+constexpr size_t kListTail = 256 * 1024;
+
+// The number of blank-separated fields of a line.
+int fields_of_line(const std::string& line) {
+  std::istringstream ss(line);
+  int n = 0;
+  for (std::string w; ss >> w;) ++n;
+  return n;
+}
 
 }  // namespace
 
@@ -173,30 +187,38 @@ std::string format_line_entry(const LineEntry& e) {
 }
 
 bool append_to_line_list(const std::string& path, const std::string& line, std::string* err) {
-  namespace fs = std::filesystem;
-  std::string content;
-  std::error_code ec;
-  if (fs::exists(path, ec)) {
-    // A list kept from earlier work is extended, never replaced: if it cannot be read,
-    // nothing is written.
-    if (fs::is_directory(path, ec)) {
-      if (err) *err = "it is a directory";
-      return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    if (in) ss << in.rdbuf();
-    if (!in || in.bad()) {
-      if (err) *err = "the existing list cannot be read";
-      return false;
-    }
-    content = ss.str();
+  return append_to_file(path, line_list_header(), line + "\n", err);
+}
+
+bool newest_list_lines(const std::string& path, size_t n, std::vector<std::string>* lines,
+                       std::string* err) {
+  lines->clear();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return true;  // no list yet
+  std::string text;
+  bool from_start = true;
+  if (!read_regular_tail(path, kListTail, &text, &from_start, err)) return false;
+  size_t at = 0;
+  if (!from_start) {
+    // The first piece read is the end of a line that began before it.
+    const size_t nl = text.find('\n');
+    at = nl == std::string::npos ? text.size() : nl + 1;
   }
-  if (content.empty()) content = line_list_header();
-  if (content.back() != '\n') content += '\n';
-  content += line;
-  content += '\n';
-  return write_file(path, content, err);
+  std::vector<std::string> all;
+  while (at < text.size()) {
+    const size_t nl = text.find('\n', at);
+    std::string l = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+    at = nl == std::string::npos ? text.size() : nl + 1;
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.empty() || l[0] == '!') continue;
+    // A last line without its line end was cut short (an interrupted writer) unless every
+    // column is there.
+    if (nl == std::string::npos && fields_of_line(l) != kFields) continue;
+    all.push_back(std::move(l));
+  }
+  const size_t from = all.size() > n ? all.size() - n : 0;
+  lines->assign(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+  return true;
 }
 
 namespace {
@@ -285,24 +307,25 @@ void show_line_list(Display& d, const std::string& path) {
 
   const int first = 8, last = d.NROWS() - 3;
   std::vector<std::string> rows;  // the list's rows as they stand on the screen
-  std::ifstream in(path, std::ios::binary);
+  std::string why;
   std::vector<std::string> lines;
-  for (std::string l; in && std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    if (l.empty() || l[0] == '!') continue;
-    lines.push_back(l);
-  }
-  if (lines.empty()) {
+  if (!newest_list_lines(path, static_cast<size_t>(last - first + 1), &lines, &why)) {
+    d.WTXPOS(first, c0 + 1);
+    d.WBKCOL(12);
+    d.WTXCOL(15);
+    d.WTXOUT(fmt::A(" ***** The list cannot be read: " + why + " ", 79));
+    d.WBKCOL(7);
+    d.WTXCOL(0);
+    d.report("line list not read: " + path + ": " + why);
+  } else if (lines.empty()) {
     d.WTXPOS(first, c0 + 1);
     d.WTXOUT("     No line has been measured into this list yet.");
   } else {
     d.WTXPOS(6, c0 + 1);
     d.WTXOUT("kind      line/MHz    IF/kHz    err/Hz  FWHH/kHz split/MHz flags    file");
-    const size_t room = static_cast<size_t>(last - first + 1);
-    const size_t from = lines.size() > room ? lines.size() - room : 0;
     int row = first;
-    for (size_t i = from; i < lines.size(); ++i) {
-      rows.push_back(view_line(lines[i]));
+    for (const std::string& l : lines) {
+      rows.push_back(view_line(l));
       d.WTXPOS(row++, c0 + 1);
       d.WTXOUT(rows.back());
     }

@@ -27,6 +27,10 @@ constexpr double kPumpIF = 30000.0;  // kHz: the pump frequency on the IF axis
 // A window narrower than this (kHz) is not made: zooming in stops there.
 constexpr double kMinWidth = 0.001;
 
+// Keys = and - before two lines were measured.
+constexpr std::string_view kNoMean =
+    "***** a mean needs two measured lines: measure them with O or 9";
+
 // Keys.
 constexpr int kEnter = 13, kEsc = 27, kTab = 9, kCtrlL = 12, kUp = -72, kDown = -80;
 
@@ -773,8 +777,9 @@ FftScreen::Then FftScreen::marker_as_line() {
 FftScreen::Then FftScreen::cutoff_dialog() {
   clear_text();
   for (;;) {
-    d_.write("   \n Current height range for bisection:" + fmt::F(ps_.peak.QCUT, 6, 2) + "\n" +
-             fmt::X(25) + " New range:   ");
+    d_.write("   \n Current height range for bisection:" +
+             fmt::F(ps_.peak.QCUT, kQcutShown.first, kQcutShown.second) + "\n" + fmt::X(25) +
+             " New range:   ");
     std::string line;
     if (!d_.read_answer(&line)) break;  // ESC keeps the cutoff
     if (read_qcut_answer(line, &ps_.peak.QCUT) != CutoffAnswer::kAskAgain) break;
@@ -784,6 +789,18 @@ FftScreen::Then FftScreen::cutoff_dialog() {
 }
 
 FftScreen::Then FftScreen::mean(bool weighted) {
+  if (!has_two_lines(ps_.peak)) {
+    // Nothing to average: a short message, and nothing goes into the line list.
+    blank_row2();
+    d_.WTXCOL(15);
+    d_.WBKCOL(12);
+    d_.WTXPOS(2, c0_ + 1);
+    d_.WTXOUT(kNoMean);
+    d_.WTXCOL(0);
+    d_.WBKCOL(7);
+    d_.report(std::string(kNoMean).substr(6));
+    return Then::kNextKey;
+  }
   const PeakMean m = mean_of_last_two(ps_.peak, weighted);
   d_.WBKCOL(7);
   d_.WTXCOL(9);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/fmt.hpp"
 #include "output/ascii_dump.hpp"
@@ -22,6 +23,7 @@ constexpr int kEnter = 13;
 constexpr int kMinSmooth = 5, kMaxSmooth = 199;
 // A drag starting this many pixel columns from a cursor takes hold of it.
 constexpr int kNearCursor = 6;
+constexpr int kSmoothField = 5;  // width of the typed answer
 
 const char* const kTopRow =
     " A,S <-cursors-> K,L         +   -   B   N   R   U                     H = Help";
@@ -200,8 +202,10 @@ std::string SingleInterferogram::in_use() const {
 
 void SingleInterferogram::bottom_row() {
   const float R = static_cast<float>(static_cast<double>(v_.IMAX) - v_.IMIN);
-  const float mv = R * st_.YSTEP * 1000.0f / static_cast<float>(st_.NAVERK[slot_]);
-  const std::string row = " Yrange " + fmt::F(mv, 9, 2) + "mV         " +
+  // Millivolts per average; a record of no averages has none (no unit after "n/a").
+  const int32_t naver = st_.NAVERK[slot_];
+  const std::string mv = per_average_field(R * st_.YSTEP * 1000.0f, naver, 9, 2);
+  const std::string row = " Yrange " + mv + (naver > 0 ? "mV" : "  ") + "         " +
                           fmt::F(st_.XSTEP * 1e6f, 5, 2) + "us/pt" + fmt::X(14) + in_use();
   d_.WBKCOL(7);
   d_.WTXCOL(0);
@@ -346,12 +350,14 @@ void SingleInterferogram::background_dialog() {
     t += five + "Number of points (>3 and odd) in smoothing interval ....   ";
     d_.write(t);
     d_.WCURSOR(1);
-    const std::string line = d_.read_line();
+    std::string line;
+    const bool entered = d_.read_answer(&line);
     d_.WCURSOR(0);
-    if (!fmt::read_int(std::string_view(line).substr(0, std::min<size_t>(line.size(), 5)), &N)) {
-      continue;
-    }
-    if (N == 0) return;
+    if (!entered) return;  // ESC: the record stays as it is
+    std::vector<long long> f;
+    if (!fmt::read_int_fields(line, kSmoothField, 1, &f)) continue;
+    N = f[0];
+    if (N == 0) return;  // also an empty answer
     if (N % 2 != 0 && N >= kMinSmooth && N <= kMaxSmooth) break;
   }
   d_.write(" \n\n S U B T R A C T I N G\n\n");

@@ -66,7 +66,11 @@ struct ProgramState {
   FftState fft;
   int IFOUND = 0;
   std::string config_path;  // the configuration file looked up (named by the title screen)
-  std::string DIRNAM;       // the directory the spectra were read from
+  // Why the configured window is not used although the file is there: it cannot be read,
+  // or its window size (on line config_line) cannot be used. The title screen says so.
+  std::string config_problem;
+  int config_line = 0;
+  std::string DIRNAM;  // the directory the spectra were read from
   // The line list: empty for the list of the spectra directory (the current one).
   std::string line_list_path;
   SummaryView summary;

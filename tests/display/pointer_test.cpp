@@ -147,14 +147,14 @@ TEST(PointerStream, TypedAnswersIgnoreThePointerUnlessAskedFor) {
   d.WTXPOS(3, 1);
   std::string line;
   Pointer p;
-  EXPECT_FALSE(d.read_line_or_pointer(&line, &p));
+  EXPECT_EQ(d.read_line_or_pointer(&line, &p), Display::TypedEnd::kPointer);
   EXPECT_EQ(line, "5");
   EXPECT_EQ(pointer_text(p), "rclick 30 40");
   EXPECT_EQ(d.text_row(), 3) << "no line end after a pointer event";
   // Started with a text already typed: shown, and edited like typed text.
   d.WTXPOS(5, 1);
   d.write("?");
-  EXPECT_TRUE(d.read_line_or_pointer(&line, &p, "78"));
+  EXPECT_EQ(d.read_line_or_pointer(&line, &p, "78"), Display::TypedEnd::kEnter);
   EXPECT_EQ(line, "786");
   EXPECT_EQ(d.grid()[4].substr(0, 5), "?786 ");
 }
