@@ -1,5 +1,7 @@
 // TORVE: command line, choice of the window backend, start of the program driver.
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "app/driver.hpp"
+#include "app/find_lines.hpp"
 #include "core/config.hpp"
 #include "core/version.hpp"
 #include "display/backends.hpp"
@@ -19,7 +22,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: torve [--config FILE] [--headless [--keys TEXT | --keys-file FILE] [--snap-dir DIR]]\n"
-    "             [--lines FILE] [--key-log FILE] [--version] [--help]\n"
+    "             [--lines FILE] [--key-log FILE] [--min-snr X] [--doppler-ratio R]\n"
+    "             [--version] [--help]\n"
+    "       torve --find-lines [--min-snr X] [--doppler-ratio R]\n"
     "\n"
     "  --config FILE     configuration file to read instead of the default path\n"
     "  --headless        no window: the same picture in memory, keys from a script\n"
@@ -28,7 +33,12 @@ constexpr const char* kUsage =
     "  --snap-dir DIR    where <snap NAME> writes NAME.png and NAME.txt (default: .)\n"
     "  --lines FILE      the line list of measured lines (default: torve_lines.txt in\n"
     "                    the spectra directory)\n"
-    "  --key-log FILE    append every key code read by the screens to FILE\n";
+    "  --key-log FILE    append every key code read by the screens to FILE\n"
+    "  --find-lines      no window: catalogue the lines of the current directory into\n"
+    "                    torve_catalogue.txt and print it\n"
+    "  --min-snr X       signal-to-noise ratio a catalogued line reaches (default 6)\n"
+    "  --doppler-ratio R Doppler splitting / frequency of the catalogue's doublets\n"
+    "                    (default: learned from the spectra; 0: no doublets)\n";
 
 struct Options {
   std::string config;
@@ -38,7 +48,21 @@ struct Options {
   std::string snap_dir = ".";
   std::string key_log;
   std::string lines;  // the line list instead of the spectra directory's
+  bool find_lines = false;
+  double min_snr = torve::kDefaultMinSnr;
+  double doppler_ratio = torve::kLearnDopplerRatio;
 };
+
+// A number given on the command line: the whole text read, finite.
+bool read_number(const std::string& text, double* v) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double x = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(x)) return false;
+  *v = x;
+  return true;
+}
 
 // The whole of a text file; false with the reason when it cannot be read (a directory
 // included).
@@ -124,11 +148,32 @@ int main(int argc, char** argv) {
       opt.lines = std::filesystem::absolute(opt.lines, ec).string();
     } else if (a == "--key-log") {
       if (!value(&opt.key_log)) return usage_error("--key-log needs a file name");
+    } else if (a == "--find-lines") {
+      opt.find_lines = true;
+    } else if (a == "--min-snr") {
+      std::string v;
+      if (!value(&v) || !read_number(v, &opt.min_snr) || !(opt.min_snr > 0))
+        return usage_error("--min-snr needs a signal-to-noise ratio above 0");
+    } else if (a == "--doppler-ratio") {
+      std::string v;
+      // A splitting of a hundredth of the frequency would need a beam at 1500 km/s.
+      if (!value(&v) || !read_number(v, &opt.doppler_ratio) || opt.doppler_ratio < 0 ||
+          opt.doppler_ratio >= 0.01)
+        return usage_error("--doppler-ratio needs a ratio of at least 0 and below 0.01");
     } else {
       return usage_error("unknown option " + a);
     }
   }
   if (opt.have_script && !opt.headless) return usage_error("a key script needs --headless");
+  if (opt.find_lines && opt.headless) {
+    return usage_error("--find-lines runs without a window: no --headless");
+  }
+
+  // The program state is large (the whole spectrum store): keep it off the stack.
+  auto state = std::make_unique<torve::ProgramState>();
+  state->catalogue.min_snr = opt.min_snr;
+  state->catalogue.doppler_ratio = opt.doppler_ratio;
+  if (opt.find_lines) return torve::find_lines_batch(*state, std::cout, std::cerr);
 
   torve::ConfigResult cfg = torve::read_config(opt.config);
   const bool cfg_ok =
@@ -144,8 +189,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The program state is large (the whole spectrum store): keep it off the stack.
-  auto state = std::make_unique<torve::ProgramState>();
   state->IFOUND = cfg.IFOUND;
   state->config_path = cfg.path;
   state->line_list_path = opt.lines;

@@ -5,6 +5,7 @@
 #include "core/file_writer.hpp"
 #include "core/fmt.hpp"
 #include "display/text_window.hpp"
+#include "output/text_columns.hpp"
 #include "output/write_failure.hpp"
 
 namespace torve {
@@ -26,9 +27,7 @@ std::string synthesis_header(const SynthesisState& sy, int32_t NSKB, int32_t las
 }
 
 std::string synthetic_spectrum_path(const std::string& DIRNAM) {
-  const std::string dir = fmt::without_trailing_blanks(DIRNAM);
-  if (dir.empty()) return kSyntheticSpectrumName;
-  return dir + (dir.back() == '/' ? "" : "/") + kSyntheticSpectrumName;
+  return file_in_directory(DIRNAM, kSyntheticSpectrumName);
 }
 
 bool write_synthetic_spectrum(const std::string& path, const std::string& header,

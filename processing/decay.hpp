@@ -29,6 +29,11 @@ inline void apply_decay(SpectrumStore& st, int32_t NTAU) {
   apply_decay(st.IWORK.data(), std::min(st.NPTS, MAXPTS), NTAU);
 }
 
+// The record of store slot k as the FFT screen opens it: NPTS and the record's own cutoffs
+// become the current values, its points go into IWORK and IWORK0, and IWORK is weighted
+// by NTAU (any value but 0).
+void load_weighted_record(SpectrumStore& st, int k, int32_t NTAU);
+
 // What an accepted answer of the dialog did.
 enum class DecayAnswer {
   kRestored,  // 0: IWORK = IWORK0, NTAU = 0
