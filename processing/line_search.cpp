@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <numeric>
 #include <string>
@@ -20,14 +22,15 @@ constexpr int32_t kZeroFilling = 4;  // n of the FFT screen's first transform
 constexpr double kSideFrom = 4.0;    // the side windows of the local level, in r
 constexpr double kSideTo = 12.0;
 constexpr double kRingingDistance = 4.0;   // in r
-constexpr double kRingingFraction = 0.25;  // of the stronger maximum's amplitude
+constexpr double kRingingFraction = 0.25;  // of the stronger maximum's amplitude ...
+constexpr double kRingingNoise = 3.0;      // ... plus the noise that may lift a side maximum
 constexpr double kPairHeights = 3.0;       // Doppler components differ less than this
 constexpr double kPairTolerance = 0.2;     // of the Doppler ratio
 constexpr size_t kLearnPairs = 25;         // the clearest isolated pairs
 constexpr size_t kFewestPairs = 3;         // fewer cannot show a ratio
 constexpr double kSameLineErrors = 3.0;    // sightings closer than 3 fit errors ...
 constexpr double kSameLineKhz = 2.0;       // ... or 2 kHz ...
-constexpr double kSameLineWidths = 0.5;    // ... or half a FWHH are one line
+constexpr double kSameLineWidths = 1.0;    // ... or one FWHH are one line
 const double kLn2 = std::log(2.0);
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -86,9 +89,11 @@ bool resolved(const std::vector<float>& S, int nsp, int j, float QCUT) {
   return side(1, nsp) && side(-1, 2);
 }
 
-bool in_spurious_band(long long j, int nsp) {
+// Point j lies in a band of the blanking table or within `margin` points of one, where the
+// wings and ringing of a spurious line stand (blanked or not).
+bool near_spurious_line(long long j, int nsp, long long margin) {
   for (const PointBand& b : spurious_bands(nsp, kModePower)) {
-    if (j >= b.lo && j <= b.hi) return true;
+    if (j >= b.lo - margin && j <= b.hi + margin) return true;
   }
   return false;
 }
@@ -106,13 +111,17 @@ std::vector<Peak> record_peaks(const FftState& fs, const DisplaySpectrum& ds, do
   const double band_lo = kPumpIF - 500.0 * set.SBW, band_hi = kPumpIF + 500.0 * set.SBW;
   const double sigma = noise_level(fs, ds, scratch);
   if (!(sigma > 0)) return out;
-  const double least_amp = set.min_snr * sigma;
   const double ringing = kRingingDistance * r_khz;
+  const long long w1 = std::llround(kSideFrom * r_khz / DFFT);
+  const long long w2 = std::max(w1 + 1, std::llround(kSideTo * r_khz / DFFT));
+  const double noise_median_amp = std::sqrt(kLn2) * sigma;
 
-  // The maxima that may be lines, and those beside the band that may ring into it.
+  // The maxima that reach the threshold before the local level is taken off: those within
+  // the band may be lines, those beside it may ring into it. `lift` is the amplitude over
+  // the local level, the larger median amplitude of the two sides less that of noise.
   struct Max {
     int j;
-    double amp;
+    double amp, lift;
   };
   std::vector<Max> maxima;
   const long long from = std::max(2LL, first_at(band_lo - ringing, DFFT));
@@ -121,32 +130,26 @@ std::vector<Peak> record_peaks(const FftState& fs, const DisplaySpectrum& ds, do
     const size_t u = static_cast<size_t>(j);
     if (!(S[u] > S[u - 1] && S[u] >= S[u + 1])) continue;
     const double amp = std::sqrt(static_cast<double>(S[u]));
-    if (amp >= least_amp) maxima.push_back({static_cast<int>(j), amp});
+    if (amp < set.min_snr * sigma) continue;
+    const double left = median_power(S, nsp, j - w2, j - w1, scratch);
+    const double right = median_power(S, nsp, j + w1, j + w2, scratch);
+    const double level = std::sqrt(std::max({left, right, 0.0}));
+    maxima.push_back({static_cast<int>(j), amp, amp - std::max(0.0, level - noise_median_amp)});
   }
 
-  const long long w1 = std::llround(kSideFrom * r_khz / DFFT);
-  const long long w2 = std::max(w1 + 1, std::llround(kSideTo * r_khz / DFFT));
-  const double noise_median_amp = std::sqrt(kLn2) * sigma;
   PeakState work;  // the working arrays of the fit, apart from the FFT screen's
   const long long band_first = first_at(band_lo, DFFT), band_last = last_at(band_hi, DFFT);
-  for (size_t m = 0; m < maxima.size(); ++m) {
-    const Max& c = maxima[m];
-    if (c.j < band_first || c.j > band_last || in_spurious_band(c.j, nsp)) continue;
-    // A side maximum of a stronger line close by.
-    bool ring = false;
-    for (size_t o = 0; o < maxima.size() && !ring; ++o) {
-      const Max& s = maxima[o];
-      ring = s.amp > c.amp && std::abs(s.j - c.j) * DFFT <= ringing &&
-             c.amp < kRingingFraction * s.amp;
-    }
-    if (ring || !resolved(S, nsp, c.j, work.QCUT)) continue;
-    // The level around the peak: the higher of the two sides.
-    const double left = median_power(S, nsp, c.j - w2, c.j - w1, scratch);
-    const double right = median_power(S, nsp, c.j + w1, c.j + w2, scratch);
-    const double level = std::sqrt(std::max({left, right, 0.0}));
-    const double excess = std::max(0.0, level - noise_median_amp);
-    const double snr = (c.amp - excess) / sigma;
+  for (const Max& c : maxima) {
+    if (c.j < band_first || c.j > band_last || near_spurious_line(c.j, nsp, w2)) continue;
+    const double snr = c.lift / sigma;
     if (snr < set.min_snr) continue;
+    // A side maximum of a stronger line close by: over the local level it stands lower than
+    // a quarter of that line, give or take the noise.
+    const bool ring = std::any_of(maxima.begin(), maxima.end(), [&](const Max& s) {
+      return s.amp > c.amp && std::abs(s.j - c.j) * DFFT <= ringing &&
+             c.lift < kRingingFraction * s.lift + kRingingNoise * sigma;
+    });
+    if (ring || !resolved(S, nsp, c.j, work.QCUT)) continue;
 
     Peak p;
     p.position = position;
@@ -221,7 +224,6 @@ LineSighting single_sighting(const Peak& p) {
   s.height = p.r.HPK;
   s.f1 = s.f2 = s.freq;
   s.err1 = s.err2 = s.err;
-  s.fif = p.r.FLINE;
   return s;
 }
 
@@ -243,7 +245,6 @@ LineSighting doublet_sighting(const Peak& lo, const Peak& hi) {
   s.height = (static_cast<double>(lo.r.HPK) + hi.r.HPK) / 2.0;
   s.f1 = lo.fabs - 30.0;
   s.f2 = hi.fabs - 30.0;
-  s.fif = m.xbar;
   return s;
 }
 
@@ -279,8 +280,8 @@ void record_sightings(const RecordPeaks& rp, double ratio, std::vector<LineSight
   }
 }
 
-// Sightings closer than this (kHz) are one line: 3 fit errors, 2 kHz, or half the width of
-// the narrower peak (two lines that close would not be resolved in one spectrum).
+// Sightings closer than this (kHz) are one line: 3 fit errors, 2 kHz, or the width of the
+// narrower peak (two lines that close would not be resolved in one spectrum).
 double same_line_khz(double err_a, double err_b, double fwhh_a, double fwhh_b) {
   return std::max({kSameLineErrors * std::max(err_a, err_b), kSameLineKhz,
                    kSameLineWidths * std::min(fwhh_a, fwhh_b)});
@@ -313,20 +314,81 @@ bool belongs_to(const LineSighting& single, const std::vector<LineSighting>& dou
   return false;
 }
 
-CatalogueLine entry_of(const std::vector<LineSighting>& g) {
+// A line while the catalogue is made: its entry and the records that saw it (ascending).
+struct Entry {
   CatalogueLine line;
+  std::vector<int> seen;
+};
+
+Entry entry_of(const std::vector<LineSighting>& g) {
+  Entry e;
   const LineSighting* best = nullptr;
   for (const LineSighting& s : g) {
     const bool better = best == nullptr || (s.doublet() && !best->doublet()) ||
                         (s.doublet() == best->doublet() && s.snr > best->snr);
     if (better) best = &s;
   }
-  line.best = *best;
-  std::vector<int> seen;
-  for (const LineSighting& s : g) seen.push_back(s.position);
-  std::sort(seen.begin(), seen.end());
-  line.sightings = static_cast<int>(std::unique(seen.begin(), seen.end()) - seen.begin());
-  return line;
+  e.line.best = *best;
+  for (const LineSighting& s : g) e.seen.push_back(s.position);
+  std::sort(e.seen.begin(), e.seen.end());
+  e.seen.erase(std::unique(e.seen.begin(), e.seen.end()), e.seen.end());
+  e.line.sightings = static_cast<int>(e.seen.size());
+  return e;
+}
+
+// Two single lines next to each other that no record saw together, at the distance of the
+// ratio and of similar heights, are the two components of one doublet, each seen in records
+// of its own (at a band edge, or near the threshold). The entry combines the two best
+// sightings as key = would combine them; the pump and file are those of the stronger one.
+void join_halves(std::vector<Entry>& entries, double ratio) {
+  if (!(ratio > 0)) return;
+  struct Join {
+    double cost;
+    size_t i;
+  };
+  std::vector<Join> joins;
+  for (size_t i = 0; i + 1 < entries.size(); ++i) {
+    const LineSighting& a = entries[i].line.best;
+    const LineSighting& b = entries[i + 1].line.best;
+    if (a.doublet() || b.doublet()) continue;
+    const double rho = (b.freq - a.freq) / ((a.freq + b.freq) / 2.0);
+    const double ha = std::sqrt(std::max(a.height, 0.0)), hb = std::sqrt(std::max(b.height, 0.0));
+    const bool together = std::any_of(entries[i].seen.begin(), entries[i].seen.end(), [&](int p) {
+      return std::binary_search(entries[i + 1].seen.begin(), entries[i + 1].seen.end(), p);
+    });
+    if (together || std::fabs(rho - ratio) > kPairTolerance * ratio ||
+        !(std::max(ha, hb) < kPairHeights * std::min(ha, hb)))
+      continue;
+    joins.push_back({std::fabs(rho / ratio - 1.0), i});
+  }
+  std::stable_sort(joins.begin(), joins.end(),
+                   [](const Join& x, const Join& y) { return x.cost < y.cost; });
+  std::vector<bool> used(entries.size(), false);
+  for (const Join& j : joins) {
+    if (used[j.i] || used[j.i + 1]) continue;
+    used[j.i] = used[j.i + 1] = true;
+    Entry& lo = entries[j.i];
+    Entry& hi = entries[j.i + 1];
+    const LineSighting a = lo.line.best, b = hi.line.best;
+    LineSighting& d = lo.line.best;
+    d.position = a.snr >= b.snr ? a.position : b.position;
+    d.freq = ((a.freq + 30.0) + (b.freq + 30.0)) / 2.0 - 30.0;
+    d.split = (b.freq - a.freq) * 1000.0;
+    d.err = std::sqrt(a.err * a.err + b.err * b.err) / 2.0;
+    d.snr = std::min(a.snr, b.snr);
+    d.fwhh = (a.fwhh + b.fwhh) / 2.0;
+    d.height = (a.height + b.height) / 2.0;
+    d.f1 = a.freq;
+    d.f2 = b.freq;
+    d.err1 = a.err;
+    d.err2 = b.err;
+    lo.seen.insert(lo.seen.end(), hi.seen.begin(), hi.seen.end());
+    std::sort(lo.seen.begin(), lo.seen.end());
+    lo.seen.erase(std::unique(lo.seen.begin(), lo.seen.end()), lo.seen.end());
+    lo.line.sightings = static_cast<int>(lo.seen.size());
+    hi.seen.clear();  // marks the entry taken into lo
+  }
+  std::erase_if(entries, [](const Entry& e) { return e.seen.empty(); });
 }
 
 std::string progress_text(int p, int n, int peaks) {
@@ -408,10 +470,13 @@ LineCatalogue find_lines(SpectrumStore& st, FftState& fs, DisplaySpectrum& ds,
     }
   }
   for (auto& g : group(std::move(alone))) groups.push_back(std::move(g));
-  for (const auto& g : groups) cat.lines.push_back(entry_of(g));
-  std::stable_sort(
-      cat.lines.begin(), cat.lines.end(),
-      [](const CatalogueLine& a, const CatalogueLine& b) { return a.best.freq < b.best.freq; });
+  std::vector<Entry> entries;
+  for (const auto& g : groups) entries.push_back(entry_of(g));
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.line.best.freq < b.line.best.freq;
+  });
+  join_halves(entries, cat.ratio);
+  for (Entry& e : entries) cat.lines.push_back(e.line);
   return cat;
 }
 

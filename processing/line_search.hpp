@@ -9,16 +9,23 @@
 //            the whole spectrum, leaving out the points set to 0 (the blanked ones). For
 //            pure noise the power of a point is exponentially distributed, so its median
 //            is ln 2 times its mean; lines and their wings take too few points to move it.
-//   excess   E, how far the local level around a peak stands above that of noise alone:
-//            the larger of the median amplitudes over 4r..12r on either side, less the
-//            median amplitude of noise, sqrt(ln 2) sigma; never below 0. It takes out the
-//            wings and far ringing of a stronger line under the peak.
-//   snr      (peak amplitude - E) / sigma.
-//   ringing  a maximum within 4r of a stronger one and below a fifth of its amplitude is
-//            a side maximum of the stronger line, not a line.
+//   lift     the amplitude of a maximum over the local level: the larger of the median
+//            amplitudes over 4r to 12r on either side, less the median amplitude of noise
+//            alone, sqrt(ln 2) sigma (never below 0), is taken off. This takes out the wings
+//            and far ringing of a stronger line under the peak.
+//   snr      lift / sigma; a peak needs at least the threshold.
+//   ringing  a maximum within 4r of a stronger one whose lift is below a quarter of that
+//            one's, plus 3 sigma for the noise, is a side maximum of the stronger line.
 //   resolved a maximum whose power does not fall to half its height on both sides before
 //            the spectrum rises above it (the lowest cut of the bisector fit) is part of a
 //            stronger neighbour, not a line of its own.
+//   spurious the bands of the blanking table, widened by 12r, hold no line.
+// Peaks of one record form a Doppler doublet when their splitting / mean frequency lies
+// within 20 % of the ratio and their amplitudes within a factor 3. Sightings closer than
+// 3 fit errors, 2 kHz or the width of the narrower peak are one line; a single peak on a
+// component of a doublet seen elsewhere belongs to that doublet; two single lines next to
+// each other that no record saw together, at the distance of the ratio, are the two
+// components of one doublet.
 #pragma once
 
 #include <cstdint>
@@ -59,7 +66,6 @@ struct LineSighting {
   double height = 0;      // power at the top, display units (doublet: mean of the two)
   double f1 = 0, f2 = 0;  // MHz: the components, lower first (single: both freq)
   double err1 = 0, err2 = 0;  // kHz: their fit errors
-  double fif = 0;             // kHz: the line on the record's IF axis (pump at 30000)
   bool doublet() const { return f1 != f2; }
 };
 
