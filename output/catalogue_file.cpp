@@ -68,16 +68,20 @@ std::string catalogue_header(const LineCatalogue& cat, const std::string& DIRNAM
   h += "! snr: (peak amplitude - E) / sigma; E: the larger of the median amplitudes over 4r to\n";
   h += "!   12r on either side, less sqrt(ln 2) sigma, at least 0; r = 1 / (used points x point\n";
   h += "!   spacing), the resolution of the record\n";
-  h += "! not lines: a maximum within 4r of a stronger one and below a quarter of its amplitude\n";
-  h += "!   (ringing); one that does not fall to half its power on both sides before rising\n";
-  h += "!   above it; the known spurious lines of the blanking table\n";
+  h += "! not lines: a maximum within 4r of a stronger one whose amplitude - E is below a\n";
+  h += "!   quarter of that one's, plus 3 sigma (ringing); one that does not fall to half its\n";
+  h += "!   power on both sides before rising above it; anything within 12r of the bands of\n";
+  h += "!   the blanking table (spurious lines)\n";
   h += ratio_line(cat) + "\n";
   h += "! doublets: two peaks of one record, splitting / mean frequency within 20 % of the\n";
   h += "!   ratio, amplitudes within a factor 3: freq their mean (key =), err sqrt(e1^2 +\n";
   h += "!   e2^2) / 2, split their distance, snr the weaker's, fwhh and height the means;\n";
   h += "!   split nan: a single peak\n";
-  h += "! one line, one entry: sightings closer than max(3 err, 2 kHz) are one line, listed\n";
-  h += "!   with its sighting of highest snr (doublets first); sightings: spectra that saw it\n";
+  h += "! one line, one entry: sightings closer than 3 err, 2 kHz or the narrower fwhh are\n";
+  h += "!   one line, listed with its sighting of highest snr (doublets first); a single peak\n";
+  h += "!   on a component of a doublet belongs to it; two single lines that no spectrum saw\n";
+  h += "!   together, at the distance of the ratio, are one doublet (pump and file: the\n";
+  h += "!   stronger's); sightings: the spectra that saw the line\n";
   h += columns::column_names(kColumns) + "\n";
   return h;
 }
