@@ -63,8 +63,8 @@ std::string catalogue_header(const LineCatalogue& cat, const std::string& DIRNAM
        (cat.blanked ? "blanked" : "not blanked") + "\n";
   h += "! peaks: local maxima of the amplitude (the square root of the power), measured with\n";
   h += "!   the bisector fit of key O, height cutoff 0.50\n";
-  h += "! noise: sigma = sqrt(median power / ln 2) over the whole spectrum, points set to 0\n";
-  h += "!   left out: the root-mean-square noise amplitude\n";
+  h += "! noise: sigma = sqrt(median power / ln 2) over every fourth point of the whole\n";
+  h += "!   spectrum, points set to 0 left out: the root-mean-square noise amplitude\n";
   h += "! snr: (peak amplitude - E) / sigma; E: the larger of the median amplitudes over 4r to\n";
   h += "!   12r on either side, less sqrt(ln 2) sigma, at least 0; r = 1 / (used points x point\n";
   h += "!   spacing), the resolution of the record\n";

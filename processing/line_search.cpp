@@ -18,6 +18,9 @@ namespace torve {
 namespace {
 
 constexpr double kPumpIF = 30000.0;  // kHz: the pump frequency on the IF axis
+// Every fourth point enters the noise level: the transform is zero-filled 16 times, so
+// neighbouring points are alike and the median of a quarter of them is the same.
+constexpr int kNoiseStride = 4;
 constexpr int32_t kZeroFilling = 4;  // n of the FFT screen's first transform
 constexpr double kSideFrom = 4.0;    // the side windows of the local level, in r
 constexpr double kSideTo = 12.0;
@@ -56,12 +59,13 @@ long long last_at(double x, double DFFT) {
   return static_cast<long long>(std::floor(x / DFFT)) + 1;
 }
 
-// Median of the values that are not 0 among SPEC[lo..hi] (kept inside 1..nsp); -1 if none.
-// `scratch` is reused from call to call.
+// Median of the values that are not 0 among SPEC[lo..hi] (kept inside 1..nsp), taking
+// every `stride`-th point; -1 if none. `scratch` is reused from call to call.
 double median_power(const std::vector<float>& SPEC, int nsp, long long lo, long long hi,
-                    std::vector<float>& scratch) {
+                    std::vector<float>& scratch, int stride = 1) {
   scratch.clear();
-  for (long long j = std::max(lo, 1LL); j <= std::min(hi, static_cast<long long>(nsp)); ++j) {
+  for (long long j = std::max(lo, 1LL); j <= std::min(hi, static_cast<long long>(nsp));
+       j += stride) {
     if (SPEC[static_cast<size_t>(j)] > 0.0f) scratch.push_back(SPEC[static_cast<size_t>(j)]);
   }
   if (scratch.empty()) return -1.0;
@@ -400,7 +404,7 @@ std::string progress_text(int p, int n, int peaks) {
 
 double noise_level(const FftState& fs, const DisplaySpectrum& ds, std::vector<float>& scratch) {
   const int nsp = std::min(fs.NSP, MAXFFT);
-  const double m = median_power(ds.SPEC, nsp, 1, nsp, scratch);
+  const double m = median_power(ds.SPEC, nsp, 1, nsp, scratch, kNoiseStride);
   return m > 0 ? std::sqrt(m / kLn2) : 0.0;
 }
 

@@ -6,9 +6,10 @@
 // Definitions (the catalogue file and the README state them too):
 //   r        the resolution of a record: 1 / (used points x point spacing), in kHz.
 //   noise    sigma, the root-mean-square noise amplitude: sqrt(median power / ln 2) over
-//            the whole spectrum, leaving out the points set to 0 (the blanked ones). For
-//            pure noise the power of a point is exponentially distributed, so its median
-//            is ln 2 times its mean; lines and their wings take too few points to move it.
+//            every fourth point of the whole spectrum, leaving out the points set to 0 (the
+//            blanked ones). For pure noise the power of a point is exponentially
+//            distributed, so its median is ln 2 times its mean; lines, their wings and
+//            their ringing take too few points to move it.
 //   lift     the amplitude of a maximum over the local level: the larger of the median
 //            amplitudes over 4r to 12r on either side, less the median amplitude of noise
 //            alone, sqrt(ln 2) sigma (never below 0), is taken off. This takes out the wings
@@ -104,7 +105,8 @@ LineCatalogue find_lines(SpectrumStore& st, FftState& fs, DisplaySpectrum& ds,
                          const LineSearchSettings& settings, Console& con);
 
 // The noise level sigma of the display spectrum ds.SPEC[1..NSP] (power): sqrt(median of
-// the points that are not 0 / ln 2); 0 without such points. `scratch` is work space.
+// every fourth point that is not 0 / ln 2); 0 without such points. `scratch` is work
+// space.
 double noise_level(const FftState& fs, const DisplaySpectrum& ds, std::vector<float>& scratch);
 
 }  // namespace torve

@@ -73,21 +73,39 @@ struct Survey {
     return s;
   }
 
-  // The records straight into a store, as reading them leaves it (cutoffs 0 and 5);
-  // record p has noise seeded with seed + p. Lines farther than `reach` MHz from a pump are
-  // left out of its record (with a cavity of 1 MHz it passes less than 1/250 of them).
-  void fill(SpectrumStore& st, uint64_t seed, double reach = 8.0) const {
-    const mkspec::Settings all = settings();
+  // The points of record p, its noise seeded with seed + p. Lines farther than `reach` MHz
+  // from the pump are left out (with a cavity of 1 MHz it passes less than 1/250 of them).
+  std::vector<int32_t> record(int p, uint64_t seed, double reach = 8.0) const {
+    mkspec::Settings s = settings();
+    std::erase_if(s.lines,
+                  [&](const mkspec::Line& l) { return std::fabs(l.rest_mhz - pump(p)) > reach; });
+    mkspec::Noise noise_of_record(seed + static_cast<uint64_t>(p));
+    return mkspec::fid_points(s, pump(p), noise_of_record);
+  }
+
+  // The name of the file of record p.
+  static std::string file_name(int p) { return "s" + std::to_string(p) + ".spk"; }
+
+  // The records as spectral files in `dir`; false (and why) when one cannot be written.
+  bool write_files(const std::string& dir, uint64_t seed, std::string* err) const {
+    const mkspec::Settings s = settings();
     for (int p = 1; p <= records; ++p) {
-      mkspec::Settings s = all;
-      std::erase_if(s.lines,
-                    [&](const mkspec::Line& l) { return std::fabs(l.rest_mhz - pump(p)) > reach; });
-      mkspec::Noise noise_of_record(seed + static_cast<uint64_t>(p));
-      const std::vector<int32_t> pts = mkspec::fid_points(s, pump(p), noise_of_record);
+      const int64_t mtime = s.mtime + (p - 1) * s.mtime_step;
+      if (!mkspec::write_file(dir + "/" + file_name(p),
+                              mkspec::file_image(s, pump(p), record(p, seed), mtime), mtime, err))
+        return false;
+    }
+    return true;
+  }
+
+  // The records straight into a store, as reading them leaves it (cutoffs 0 and 5).
+  void fill(SpectrumStore& st, uint64_t seed) const {
+    for (int p = 1; p <= records; ++p) {
+      const std::vector<int32_t> pts = record(p, seed);
       std::copy(pts.begin(), pts.end(), st.IDAT(p) + 1);
       st.FPUMP[p] = pump(p);
       st.INDX[p] = static_cast<int16_t>(p);
-      st.FILNAM[p] = "s" + std::to_string(p) + ".spk";
+      st.FILNAM[p] = file_name(p);
       st.NPTSK[p] = static_cast<int16_t>(points);
       st.NSKIPB[p] = 0;
       st.NSKIPE[p] = 5;
