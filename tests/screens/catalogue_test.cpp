@@ -11,6 +11,7 @@
 #include "core/fmt.hpp"
 #include "display/backends.hpp"
 #include "display/display.hpp"
+#include "display/png_writer.hpp"
 #include "processing/line_search.hpp"
 #include "processing/peak.hpp"
 #include "screens/catalogue_screen.hpp"
@@ -19,6 +20,7 @@
 #include "support/campaign.hpp"
 #include "support/spectra.hpp"
 #include "support/survey.hpp"
+#include "support/text_files.hpp"
 
 namespace torve {
 namespace {
@@ -125,6 +127,50 @@ TEST(Catalogue, OpenedCentredOnTheLineWithTheMarkerOnIt) {
     EXPECT_NE(h.d->grid()[0].find("f=" + fmt::F(f, 10, 4) + " MHz"), std::string::npos)
         << h.d->grid()[0];
   }
+}
+
+// A catalogue longer than the screen: the page keys move the highlight a page of 20 rows,
+// and the list scrolls so that the highlighted line is always shown.
+TEST(Catalogue, LongListScrolls) {
+  testing::TempDir dir;
+  auto ps = std::make_unique<ProgramState>();
+  ps->store.NSPEC = 1;
+  ps->store.FILNAM[1] = "only.spk";
+  LineCatalogue& cat = ps->catalogue.last;
+  for (int i = 0; i < 45; ++i) {
+    LineSighting b;
+    b.position = 1;
+    b.freq = 20000.0 + i;
+    b.split = std::nan("");
+    cat.lines.push_back({b, 1});
+  }
+  Headless h("<PGDN><snap p1><PGDN><snap p2><END><snap e><PGUP><snap u><HOME><snap h><ESC>",
+             dir.path());
+  catalogue_screen(*ps, *h.d);
+  struct Want {
+    const char* snap;
+    int first, highlighted;  // line numbers in the first list row and the highlighted row
+  } wants[] = {{"p1", 2, 21}, {"p2", 22, 41}, {"e", 26, 45}, {"u", 25, 25}, {"h", 1, 1}};
+  for (const Want& w : wants) {
+    SCOPED_TRACE(w.snap);
+    const auto rows = testing::lines_of(testing::slurp(dir.path() + "/" + w.snap + ".txt"));
+    ASSERT_EQ(rows.size(), 30u);
+    EXPECT_EQ(rows[7].substr(0, 5), fmt::I(w.first, 5));
+    EXPECT_EQ(rows[26].substr(0, 5), fmt::I(std::min(w.first + 19, 45), 5));
+    EXPECT_EQ(rows[7].substr(5, 12), fmt::F(20000.0 + w.first - 1, 12, 4));
+    // The highlighted row, and only it, has the blue background (a cell at its left end).
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+    std::string err;
+    ASSERT_TRUE(read_png_rgb(dir.path() + "/" + w.snap + ".png", &width, &height, &rgb, &err))
+        << err;
+    for (int row = 8; row <= 27; ++row) {
+      const int y = (row - 1) * height / 30 + height / 60;
+      const bool blue = rgb[static_cast<size_t>(y) * width + 2] == 0x0000AA;
+      EXPECT_EQ(blue, row - 8 + w.first == w.highlighted) << "row " << row;
+    }
+  }
+  EXPECT_EQ(ps->catalogue.row, 0);
 }
 
 }  // namespace
