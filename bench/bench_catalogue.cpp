@@ -95,11 +95,8 @@ void BM_Synthesis_1000x4096(benchmark::State& state) {
   const std::string path = torve::synthetic_spectrum_path(c.dir);
   for (auto _ : state) {
     torve::SYNTHS(ps.synth, ps.store, ps.fft, ps.spec, ps.SMODE, ps.NTAU, con);
-    const std::string header = torve::synthesis_header(
-        ps.synth, ps.store.NSKB, ps.store.NPTS - ps.store.NSKE, ps.NTAU, ps.SMODE);
     std::string err;
-    if (!torve::write_synthetic_spectrum(path, header, ps.synth, &err))
-      state.SkipWithError(err.c_str());
+    if (!torve::write_synthesis_file(ps, path, &err)) state.SkipWithError(err.c_str());
   }
   state.SetLabel("NSYN=" + std::to_string(ps.synth.NSYN));
 }

@@ -54,13 +54,17 @@ bool write_synthetic_spectrum(const std::string& path, const std::string& header
   return w.commit(err);
 }
 
-void synthetic_spectrum_output(ProgramState& ps, Display& d, const std::string& DIRNAM) {
+bool write_synthesis_file(const ProgramState& ps, const std::string& path, std::string* err) {
   const SpectrumStore& st = ps.store;
-  const std::string path = synthetic_spectrum_path(DIRNAM);
   const std::string header =
       synthesis_header(ps.synth, st.NSKB, st.NPTS - st.NSKE, ps.NTAU, ps.SMODE);
+  return write_synthetic_spectrum(path, header, ps.synth, err);
+}
+
+void synthetic_spectrum_output(ProgramState& ps, Display& d, const std::string& DIRNAM) {
+  const std::string path = synthetic_spectrum_path(DIRNAM);
   std::string err;
-  if (!write_synthetic_spectrum(path, header, ps.synth, &err)) {
+  if (!write_synthesis_file(ps, path, &err)) {
     show_write_failure(d, path, err);
     return;
   }

@@ -28,6 +28,10 @@ std::string synthetic_spectrum_path(const std::string& DIRNAM);
 bool write_synthetic_spectrum(const std::string& path, const std::string& header,
                               const SynthesisState& sy, std::string* err);
 
+// The file of the synthesis just run, with the settings of ps (the current cutoffs are
+// those of its last spectrum), at `path`. False (and the reason) on failure.
+bool write_synthesis_file(const ProgramState& ps, const std::string& path, std::string* err);
+
 // After a synthesis: writes the file into DIRNAM with the settings of ps, then continues the
 // console below the running count with the completion screen, or the failure notice, and
 // waits for ENTER.
