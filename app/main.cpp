@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "app/driver.hpp"
+#include "app/find_lines.hpp"
 #include "core/config.hpp"
 #include "core/file_writer.hpp"
 #include "core/regular_file.hpp"
@@ -34,10 +37,24 @@ struct Options {
   bool help = false;
   bool version = false;
   bool init_config = false;
+  bool find_lines = false;
+  double min_snr = torve::kDefaultMinSnr;
+  double doppler_ratio = torve::kLearnDopplerRatio;
 };
 
 // A key script larger than this is refused rather than read into memory.
 constexpr size_t kMaxKeyScript = 16 * 1024 * 1024;
+
+// A number given on the command line: the whole text read, finite.
+bool read_number(const std::string& text, double* v) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double x = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(x)) return false;
+  *v = x;
+  return true;
+}
 
 // The whole of a key script file; false with the reason when it cannot be read (it is not
 // a regular file, or is larger than any script).
@@ -133,6 +150,28 @@ const OptionSpec kOptions[] = {
     {"--key-log", "FILE", "a file name", "append every key code read by the screens to FILE",
      [](Options& o, const std::string& v, std::string*) {
        o.key_log = v;
+       return true;
+     }},
+    {"--find-lines", nullptr, nullptr,
+     "no window: catalogue the lines of the current directory into torve_catalogue.txt",
+     set_flag<&Options::find_lines>},
+    {"--min-snr", "X", "a signal-to-noise ratio above 0",
+     "signal-to-noise ratio a catalogued line reaches (default 6)",
+     [](Options& o, const std::string& v, std::string* msg) {
+       if (!read_number(v, &o.min_snr) || !(o.min_snr > 0)) {
+         *msg = "--min-snr needs a signal-to-noise ratio above 0";
+         return false;
+       }
+       return true;
+     }},
+    {"--doppler-ratio", "R", "a ratio of at least 0 and below 0.01",
+     "Doppler splitting / frequency of catalogued doublets (default: learned; 0: none)",
+     [](Options& o, const std::string& v, std::string* msg) {
+       // A splitting of a hundredth of the frequency would need a beam at 1500 km/s.
+       if (!read_number(v, &o.doppler_ratio) || o.doppler_ratio < 0 || o.doppler_ratio >= 0.01) {
+         *msg = "--doppler-ratio needs a ratio of at least 0 and below 0.01";
+         return false;
+       }
        return true;
      }},
     {"--init-config", nullptr, nullptr, "write a configuration file to start from, then end",
@@ -252,6 +291,15 @@ int main(int argc, char** argv) {
   }
   if (opt.init_config) return write_initial_config(opt);
   if (opt.have_script && !opt.headless) return usage_error("a key script needs --headless");
+  if (opt.find_lines && opt.headless) {
+    return usage_error("--find-lines runs without a window: no --headless");
+  }
+
+  // The program state is large (the whole spectrum store): keep it off the stack.
+  auto state = std::make_unique<torve::ProgramState>();
+  state->catalogue.min_snr = opt.min_snr;
+  state->catalogue.doppler_ratio = opt.doppler_ratio;
+  if (opt.find_lines) return torve::find_lines_batch(*state, std::cout, std::cerr);
 
   torve::ConfigResult cfg = torve::read_config(opt.config);
   const bool cfg_ok =
@@ -267,8 +315,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The program state is large (the whole spectrum store): keep it off the stack.
-  auto state = std::make_unique<torve::ProgramState>();
   state->IFOUND = cfg.IFOUND;
   state->config_path = cfg.path;
   state->config_problem = cfg.unreadable.empty() ? cfg.size_problem : cfg.unreadable;

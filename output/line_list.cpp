@@ -14,21 +14,17 @@
 #include "core/fmt.hpp"
 #include "core/regular_file.hpp"
 #include "core/version.hpp"
+#include "output/text_columns.hpp"
 
 namespace torve {
 namespace {
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
-// A number in a field of width w: Fw.d when it fits, else the exponential form in the same
-// width, and "nan" for a column that does not apply. Never asterisks: the list is read by
-// programs.
-std::string num(double v, int w, int d) {
-  if (!std::isfinite(v)) return fmt::A("", w - 3) + "nan";
-  std::string s = fmt::F(v, w, d);
-  if (s.find('*') == std::string::npos) return s;
-  return fmt::E(v, w, w - 7);
-}
+// Numbers never overflow into asterisks: the list is read by programs.
+using columns::Column;
+using columns::file_column;
+using columns::num;
 
 std::string left(std::string_view text, int w) { return fmt::A(text, w); }
 
@@ -46,15 +42,6 @@ const char* kind_word(LineEntry::Kind k) {
   return "?";
 }
 
-// Blank-separated columns: a blank or a control character in a file name becomes "_".
-std::string file_column(std::string name) {
-  if (name.empty()) return "-";
-  for (char& c : name) {
-    if (static_cast<unsigned char>(c) <= ' ' || c == 127) c = '_';
-  }
-  return name;
-}
-
 std::tm now_local() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
@@ -62,13 +49,7 @@ std::tm now_local() {
   return tm;
 }
 
-// The columns of a data line, in order: name in the header, width, and whether it holds
-// text (left-aligned) rather than a number (right-aligned). The file name stands last.
-struct Column {
-  const char* name;
-  int width;
-  bool text;
-};
+// The columns of a data line, in order; the file name stands last.
 constexpr Column kColumns[] = {
     {"kind", 6, true},        {"line/MHz", 11, false}, {"IF/kHz", 9, false},  {"err/Hz", 12, false},
     {"FWHH/kHz", 10, false},  {"height", 12, false},   {"f1/MHz", 11, false}, {"f2/MHz", 11, false},
@@ -148,21 +129,7 @@ std::string line_list_header() {
   h += "! height in kHz; f1, f2: the two lines of a mean; flags: edge (the search reached the\n";
   h += "! end of the spectrum), flat (no peak), failed (a mean over such a result), noweight\n";
   h += "! (both heights 0: the plain mean), - for none. nan: the column does not apply.\n";
-  // The names stand over their columns; "!" takes the first place of the first one.
-  std::string names = "!";
-  for (int i = 0; i < kFields; ++i) {
-    const Column& c = kColumns[i];
-    const int w = i == 0 ? c.width - 1 : c.width;
-    if (i > 0) names += " ";
-    if (c.width == 0) {
-      names += c.name;
-    } else if (c.text) {
-      names += left(c.name, w);
-    } else {
-      names += fmt::A("", w - static_cast<int>(std::string_view(c.name).size())) + c.name;
-    }
-  }
-  return h + names + "\n";
+  return h + columns::column_names(kColumns) + "\n";
 }
 
 std::string format_line_entry(const LineEntry& e) {

@@ -26,6 +26,16 @@ void apply_decay(int32_t* IWORK, int32_t NPTS, int32_t NTAU) {
   for (int i = 1; i <= NPTS; ++i) IWORK[i] = decay_weighted(IWORK[i], i, NTAU);
 }
 
+void load_weighted_record(SpectrumStore& st, int k, int32_t NTAU) {
+  st.NPTS = std::clamp<int32_t>(st.NPTSK[k], 0, MAXPTS);
+  st.load_cutoffs(k);
+  const int32_t* src = st.IDAT(k);
+  std::copy(src + 1, src + 1 + st.NPTS, st.IWORK.begin() + 1);
+  std::copy(src + 1, src + 1 + st.NPTS, st.IWORK0.begin() + 1);
+  st.IWORK_changed();
+  if (NTAU != 0) apply_decay(st, NTAU);
+}
+
 namespace {
 
 // Width of the typed answer's field.

@@ -30,6 +30,11 @@ inline void apply_decay(SpectrumStore& st, int32_t NTAU) {
   if (NTAU != 0) st.IWORK_changed();
 }
 
+// The record of store slot k as the FFT screen opens it: NPTS and the record's own cutoffs
+// become the current values, its points go into IWORK and IWORK0, and IWORK is weighted
+// by NTAU (any value but 0).
+void load_weighted_record(SpectrumStore& st, int k, int32_t NTAU);
+
 // What an accepted answer of the dialog did.
 enum class DecayAnswer {
   kKept,      // empty answer or ESC: IWORK and NTAU as they were

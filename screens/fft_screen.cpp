@@ -108,22 +108,13 @@ void FftScreen::clear_text() { clear_text_window(d_); }
 void FftScreen::enter() {
   DisplaySpectrum& ds = ps_.spec;
   if (ds.BLANK == 0) ds.BLANK = -1;
-  const int k = slot_;
-  st_.NPTS = std::clamp<int32_t>(st_.NPTSK[k], 0, MAXPTS);
-  st_.load_cutoffs(k);
+  load_weighted_record(st_, slot_, ps_.NTAU);
   if (v_.DMODE == 0) v_.DMODE = 1;
   // The cursor step of the Single interferogram screen starts afresh with every spectrum.
   ps_.intview.CSTEP = static_cast<float>(st_.NPTS) / 1024.0f;
   // The range last measured on that screen belongs to an earlier visit.
   ps_.intview.measured = false;
-
-  const int32_t* src = st_.IDAT(k);
-  std::copy(src + 1, src + 1 + st_.NPTS, st_.IWORK.begin() + 1);
   FPUMP_ = st_.FPUMP[position_];
-  std::copy(st_.IWORK.begin() + 1, st_.IWORK.begin() + 1 + st_.NPTS, st_.IWORK0.begin() + 1);
-  st_.IWORK_changed();
-
-  if (ps_.NTAU != 0) apply_decay(st_, ps_.NTAU);
 
   clear_text();
   ps_.fft.NFCALL = 0;  // every visit starts with the default zero filling

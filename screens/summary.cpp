@@ -6,10 +6,11 @@
 #include <cstdlib>
 
 #include "core/fmt.hpp"
-#include "screens/fft_screen.hpp"
+#include "screens/catalogue_screen.hpp"
 #include "screens/intensity_zoom.hpp"
 #include "screens/interferograms.hpp"
 #include "screens/plot_pointer.hpp"
+#include "screens/open_spectrum.hpp"
 #include "screens/scale.hpp"
 #include "screens/screen_common.hpp"
 #include "screens/synthesis_menu.hpp"
@@ -29,6 +30,8 @@ constexpr double kSameFrequency = 1e-6;
 // A click this many pixel columns from a bar's centre column still picks it (a bar is
 // five columns wide).
 constexpr int kNearBar = 5;
+// Height of the ticks of catalogued lines, in YUNIT (0.002 of the plot height).
+constexpr double kCatalogueTick = 12;
 
 const char* const kHelp[] = {
     "",
@@ -49,6 +52,7 @@ const char* const kHelp[] = {
     "",
     "                   I  - go the INTERFEROGRAMS screen",
     "                   O  - go to the spectrum under the cursor",
+    "                   M  - catalogue of the lines of all spectra",
     "",
     "              <ENTER> - (followed by Y) exit from the program",
     "                <ESC> - quick exit from the program",
@@ -58,7 +62,6 @@ const char* const kHelp[] = {
     "                wheel - E/Q around the pointer",
     "          shift+wheel - W/Z",
     "                 drag - move the window (A/S)",
-    "",
     "               Press ENTER to exit this HELP screen",
 };
 
@@ -129,7 +132,11 @@ class Summary {
           synthesis();
           break;
         case 'O':
-          open_spectrum();
+          open_spectrum(ps_, d_, v_.ICUR);
+          full_redraw();
+          continue;
+        case 'M':
+          line_catalogue(ps_, d_, DIRNAM_);
           full_redraw();
           continue;
         case 'I':
@@ -162,16 +169,6 @@ class Summary {
     // Flat records give no range at all; show 1 mV so the plot keeps its shape.
     if (ps_.YSCALE == 0) ps_.YSCALE = 0.02f;
     v_.YSCALE0 = ps_.YSCALE;
-  }
-
-  // The spectrum under the cursor on the FFT screen; its list entry turns to the visited
-  // colour.
-  void open_spectrum() {
-    const int k = st_.INDX[v_.ICUR];
-    st_.YSTEP = st_.YSTEPK[k];
-    st_.XSTEP = st_.XSTEPK[k];
-    st_.ICOLK[v_.ICUR] = 11;
-    LOOKSP(ps_, d_, v_.ICUR, k);
   }
 
   // The records nine at a time around the cursor; the window follows the cursor there.
@@ -254,6 +251,9 @@ class Summary {
       }
     }
 
+    // The lines of the last catalogue, as short ticks standing on the axis.
+    draw_catalogue_ticks(d_, ps_.catalogue.last, v_.FLEFT, v_.FRIGHT, 0,
+                         kCatalogueTick * ps_.plot.YUNIT);
     d_.WGRCOL(15);
     ps_.plot.YTICK = ps_.plot.YBOT;
     MARSCA(d_, ps_.plot, v_.FLEFT, v_.FRIGHT, 0, 0);
@@ -405,7 +405,7 @@ class Summary {
           top_line();
         }
         if (p.kind == Pointer::Kind::kDoubleClick) {
-          open_spectrum();
+          open_spectrum(ps_, d_, v_.ICUR);
           full_redraw();
         }
         return;

@@ -75,6 +75,22 @@ TEST(CommandLine, MistakesGetOneClearMessage) {
       {"huge key name",
        {"--headless", "--keys-file", dir.file("huge.keys")},
        "key script: unknown key name <" + std::string(40, 'k') + "...> at position 1"},
+      {"threshold 0",
+       {"--find-lines", "--min-snr", "0"},
+       "--min-snr needs a signal-to-noise ratio above 0"},
+      {"threshold not a number",
+       {"--min-snr", "6x"},
+       "--min-snr needs a signal-to-noise ratio above 0"},
+      {"threshold missing", {"--min-snr"}, "--min-snr needs a signal-to-noise ratio above 0"},
+      {"negative ratio",
+       {"--find-lines", "--doppler-ratio", "-1e-5"},
+       "--doppler-ratio needs a ratio of at least 0 and below 0.01"},
+      {"ratio of a tenth",
+       {"--doppler-ratio", "0.1"},
+       "--doppler-ratio needs a ratio of at least 0 and below 0.01"},
+      {"catalogue in a window",
+       {"--find-lines", "--headless", "--keys", "<ESC>"},
+       "--find-lines runs without a window: no --headless"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
