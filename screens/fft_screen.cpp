@@ -28,10 +28,6 @@ constexpr double kPumpIF = 30000.0;  // kHz: the pump frequency on the IF axis
 // A window narrower than this (kHz) is not made: zooming in stops there.
 constexpr double kMinWidth = 0.001;
 
-// Keys = and - before two lines were measured.
-constexpr std::string_view kNoMean =
-    "***** a mean needs two measured lines: measure them with O or 9";
-
 // Keys.
 constexpr int kEnter = 13, kEsc = 27, kTab = 9, kCtrlL = 12, kUp = -72, kDown = -80;
 
@@ -71,21 +67,6 @@ const char* const kHelp[] = {
     "         wheel - Q/E around the pointer,  shift+wheel - W/Z,  drag - A/S",
     "                 Press ENTER to exit this HELP screen  ",
 };
-
-// Where the longest run of blanks in `row` starts, and its length.
-std::pair<size_t, size_t> widest_blank_run(const std::string& row) {
-  size_t best = 0, best_len = 0;
-  for (size_t at = 0; at < row.size();) {
-    const size_t end = std::min(row.find_first_not_of(' ', at), row.size());
-    if (end - at > best_len) {
-      best = at;
-      best_len = end - at;
-    }
-    at = end < row.size() ? row.find(' ', end) : end;
-    if (at == std::string::npos) break;
-  }
-  return {best, best_len};
-}
 
 }  // namespace
 
@@ -611,23 +592,7 @@ FftScreen::Then FftScreen::measure() {
   // Without a measured line the plot is redrawn, so that no construction of an earlier
   // measurement stands there as if it belonged to this one.
   if (!usable) window_redraw();
-  d_.WBKCOL(7);
-  d_.WTXCOL(1);
-  d_.WTXPOS(1, c0_ + 1);
-  d_.WTXOUT(fmt::A(peak_row1(r, FPUMP_), 80));
-  d_.WTXPOS(2, c0_ + 1);
-  if (usable) {
-    d_.WTXOUT(fmt::A(fwhh_row2(r), 80));
-  } else {
-    d_.WTXOUT(row2_);
-    d_.WTXCOL(15);
-    d_.WBKCOL(12);
-    d_.WTXPOS(2, c0_ + 1);
-    d_.WTXOUT(r.edge ? "***** no peak found: the search reached the end of the spectrum"
-                     : "***** no peak found: the spectrum is flat here");
-    d_.WBKCOL(7);
-  }
-  d_.WTXCOL(0);
+  show_peak_rows(d_, c0_, peak_row1(r, FPUMP_), fwhh_row2(r), r.edge, r.flat);
   record_line(peak_entry(r, FPUMP_, st_.FILNAM[position_]));
   if (!usable) return Then::kNextKey;
 
@@ -664,64 +629,17 @@ FftScreen::Then FftScreen::cutoff_dialog() {
 FftScreen::Then FftScreen::mean(bool weighted) {
   if (!has_two_lines(ps_.peak)) {
     // Nothing to average: a short message, and nothing goes into the line list.
-    blank_row2();
-    d_.WTXCOL(15);
-    d_.WBKCOL(12);
-    d_.WTXPOS(2, c0_ + 1);
-    d_.WTXOUT(kNoMean);
-    d_.WTXCOL(0);
-    d_.WBKCOL(7);
-    d_.report(std::string(kNoMean).substr(6));
+    show_no_mean(d_, c0_);
     return Then::kNextKey;
   }
   const PeakMean m = mean_of_last_two(ps_.peak, weighted);
-  d_.WBKCOL(7);
-  d_.WTXCOL(9);
-  d_.WTXPOS(1, c0_ + 1);
-  d_.WTXOUT(fmt::A(mean_row1(m), 80));
-  d_.WTXCOL(0);
-  blank_row2();
-  if (weighted) {
-    d_.WTXPOS(2, c0_ + 1);
-    d_.WTXOUT(m.weights_zero ? "      plain mean: both peak heights are 0"
-                             : std::string(kWeightedNote));
-  }
-  if (m.uses_unusable) {
-    // One of the two positions comes from a search that found no peak.
-    d_.WTXCOL(15);
-    d_.WBKCOL(12);
-    d_.WTXPOS(2, c0_ + 51);
-    d_.WTXOUT("***** includes a failed peak");
-    d_.WTXCOL(0);
-    d_.WBKCOL(7);
-  }
+  show_mean_rows(d_, c0_, mean_row1(m), m);
   record_line(mean_entry(m, ps_.peak, FPUMP_, st_.FILNAM[position_]));
   return Then::kNextKey;
 }
 
 void FftScreen::record_line(const LineEntry& e) {
-  const std::string line = format_line_entry(e);
-  d_.output_line(line);
-  const std::string path = line_list_file(ps_.line_list_path);
-  std::string err;
-  if (append_to_line_list(path, line, &err)) return;
-  d_.report("line list not written: " + path + ": " + err);
-  // The message takes the widest free stretch of row 2, next to what the measurement
-  // wrote there, with a blank on each side.
-  const std::string row = d_.grid()[1].substr(static_cast<size_t>(c0_), 80);
-  const auto [best, best_len] = widest_blank_run(row);
-  const size_t lead = best == 0 ? 0 : 1;
-  const size_t trail = best + best_len >= row.size() ? 0 : 1;
-  if (best_len <= lead + trail) return;
-  std::string msg = "line list not written: " + err;
-  const size_t room = best_len - lead - trail;
-  if (msg.size() > room) msg = msg.substr(0, room);
-  d_.WTXCOL(15);
-  d_.WBKCOL(12);
-  d_.WTXPOS(2, c0_ + 1 + static_cast<int>(best + lead));
-  d_.WTXOUT(msg);
-  d_.WTXCOL(0);
-  d_.WBKCOL(7);
+  add_to_line_list(d_, c0_, line_list_file(ps_.line_list_path), e);
 }
 
 FftScreen::Then FftScreen::line_list() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/fmt.hpp"
@@ -13,6 +14,35 @@ namespace torve {
 namespace {
 
 double width_of(const MarkedWindow& v) { return v.XRIGHT - v.XLEFT; }
+
+// Keys = and - before two lines were measured.
+constexpr std::string_view kNoMean =
+    "***** a mean needs two measured lines: measure them with O or 9";
+
+// Writes text at row r, column c in the given colours, then text colour 0 on 7.
+void put(Display& d, int r, int c, std::string_view text, int fg, int bg) {
+  d.WTXCOL(fg);
+  d.WBKCOL(bg);
+  d.WTXPOS(r, c);
+  d.WTXOUT(text);
+  d.WTXCOL(0);
+  d.WBKCOL(7);
+}
+
+// Where the longest run of blanks in `row` starts, and its length.
+std::pair<size_t, size_t> widest_blank_run(const std::string& row) {
+  size_t best = 0, best_len = 0;
+  for (size_t at = 0; at < row.size();) {
+    const size_t end = std::min(row.find_first_not_of(' ', at), row.size());
+    if (end - at > best_len) {
+      best = at;
+      best_len = end - at;
+    }
+    at = end < row.size() ? row.find(' ', end) : end;
+    if (at == std::string::npos) break;
+  }
+  return {best, best_len};
+}
 
 // A change of the window that left it narrower than the limits allow is taken back.
 void keep_or_undo(MarkedWindow& v, const MarkedWindow& old, const WindowLimits& l) {
@@ -179,6 +209,57 @@ void height_cutoff_dialog(Display& d, float* QCUT) {
     if (read_qcut_answer(line, QCUT) != CutoffAnswer::kAskAgain) break;
   }
   clear_text_window(d);
+}
+
+void show_peak_rows(Display& d, int c0, const std::string& row1, const std::string& fwhh_row,
+                    bool edge, bool flat) {
+  put(d, 1, c0 + 1, fmt::A(row1, 80), 1, 7);
+  if (!edge && !flat) {
+    put(d, 2, c0 + 1, fmt::A(fwhh_row, 80), 1, 7);
+    return;
+  }
+  put(d, 2, c0 + 1, std::string(80, ' '), 0, 7);
+  put(d, 2, c0 + 1,
+      edge ? "***** no peak found: the search reached the end of the spectrum"
+           : "***** no peak found: the spectrum is flat here",
+      15, 12);
+}
+
+void show_mean_rows(Display& d, int c0, const std::string& row1, const PeakMean& m) {
+  put(d, 1, c0 + 1, fmt::A(row1, 80), 9, 7);
+  put(d, 2, c0 + 1, std::string(80, ' '), 0, 7);
+  if (m.weighted) {
+    put(d, 2, c0 + 1,
+        m.weights_zero ? "      plain mean: both peak heights are 0" : std::string(kWeightedNote),
+        0, 7);
+  }
+  // One of the two positions comes from a search that found no peak.
+  if (m.uses_unusable) put(d, 2, c0 + 51, "***** includes a failed peak", 15, 12);
+}
+
+void show_no_mean(Display& d, int c0) {
+  put(d, 2, c0 + 1, std::string(80, ' '), 0, 7);
+  put(d, 2, c0 + 1, kNoMean, 15, 12);
+  d.report(std::string(kNoMean).substr(6));
+}
+
+void add_to_line_list(Display& d, int c0, const std::string& path, const LineEntry& e) {
+  const std::string line = format_line_entry(e);
+  d.output_line(line);
+  std::string err;
+  if (append_to_line_list(path, line, &err)) return;
+  d.report("line list not written: " + path + ": " + err);
+  // The message takes the widest free stretch of row 2, next to what the measurement
+  // wrote there, with a blank on each side.
+  const std::string row = d.grid()[1].substr(static_cast<size_t>(c0), 80);
+  const auto [best, best_len] = widest_blank_run(row);
+  const size_t lead = best == 0 ? 0 : 1;
+  const size_t trail = best + best_len >= row.size() ? 0 : 1;
+  if (best_len <= lead + trail) return;
+  std::string msg = "line list not written: " + err;
+  const size_t room = best_len - lead - trail;
+  if (msg.size() > room) msg = msg.substr(0, room);
+  put(d, 2, c0 + 1 + static_cast<int>(best + lead), msg, 15, 12);
 }
 
 void draw_peak_construction(Display& d, const PeakConstruction& c) {

@@ -3,7 +3,11 @@
 // plot, the window and height-cutoff dialogs, and the drawing of a measured peak.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "display/display.hpp"
+#include "output/line_list.hpp"
 #include "processing/peak.hpp"
 #include "screens/plot_pointer.hpp"
 #include "state/program_state.hpp"
@@ -78,6 +82,21 @@ WindowAnswer window_dialog(Display& d, double centre_mhz, double width_mhz, doub
 // Key 0: the height-cutoff dialog, asked again until an answer fits; ENTER alone or ESC
 // keeps the cutoff. The caller redraws.
 void height_cutoff_dialog(Display& d, float* QCUT);
+
+// Key O's rows: `row1` (the line) on row 1 in colour 1; on row 2 `fwhh_row` when a peak
+// was measured, else why not (the search reached the end of the points, or they are flat
+// there) in the error colours.
+void show_peak_rows(Display& d, int c0, const std::string& row1, const std::string& fwhh_row,
+                    bool edge, bool flat);
+// Keys = and -: `row1` (the mean) on row 1 in colour 9; on row 2 what kind of mean it is
+// and whether it includes a failed peak.
+void show_mean_rows(Display& d, int c0, const std::string& row1, const PeakMean& m);
+// Keys = and - before two lines were measured: the message on row 2 (and on standard error
+// in scripted runs).
+void show_no_mean(Display& d, int c0);
+// A measured line into the line list at `path` (and, in scripted runs, onto standard
+// output); a list that cannot be written is said in the widest free stretch of row 2.
+void add_to_line_list(Display& d, int c0, const std::string& path, const LineEntry& e);
 
 // The construction of a measured peak: bisector points (colour 9), fitted bisector (12),
 // top, zero and half-height bars (14); the graphics colour is 15 afterwards.
