@@ -74,23 +74,38 @@ int fields_of_line(const std::string& line) {
 LineEntry::LineEntry()
     : err_hz(kNan), fwhh(kNan), height(kNan), f1(kNan), f2(kNan), split(kNan), when(now_local()) {}
 
+// The columns every peak fills: its height, and the flags of a search that found none
+// (then no width) or its full width at half height `fwhh` (kHz).
+template <class T>
+void peak_columns(const BasicPeakResult<T>& r, double fwhh, LineEntry* e) {
+  e->kind = LineEntry::Kind::kPeak;
+  e->height = r.HPK;
+  if (r.edge) {
+    e->flags = "edge";
+  } else if (r.flat) {
+    e->flags = "flat";
+  } else {
+    e->fwhh = fwhh;
+  }
+}
+
 LineEntry peak_entry(const PeakResult& r, double FPUMP, const std::string& file) {
   LineEntry e;
-  e.kind = LineEntry::Kind::kPeak;
+  peak_columns(r, r.FHHI - r.FHLO, &e);
   e.pos = r.FLINE;
   e.line = line_frequencies(r.FLINE, FPUMP).f;
   e.err_hz = r.FERR * 1000.0f;
-  e.height = r.HPK;
-  if (r.edge) {
-    e.flags = "edge";
-  } else if (r.flat) {
-    e.flags = "flat";
-  } else {
-    e.fwhh = r.FHHI - r.FHLO;
-  }
   e.pump = FPUMP;
   e.file = file;
   return e;
+}
+
+LineEntry broadband_peak_entry(const BasicPeakResult<double>& r, const std::string& file) {
+  LineEntry e;
+  peak_columns(r, (r.FHHI - r.FHLO) * 1000.0, &e);
+  e.line = r.FLINE;
+  e.err_hz = r.FERR * 1e6;
+  return broadband_entry(e, file);
 }
 
 LineEntry marker_entry(float pos, double FPUMP, const std::string& file) {

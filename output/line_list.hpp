@@ -46,6 +46,8 @@ LineEntry mean_entry(const PeakMean& m, const PeakState& ps, double FPUMP, const
 // intermediate-frequency axis and no pump, so those columns are nan, and `file` names the
 // synthetic spectrum's file.
 LineEntry broadband_entry(LineEntry e, const std::string& file);
+// Key O of the Broadband screen: a peak of the synthetic spectrum, positions in MHz.
+LineEntry broadband_peak_entry(const BasicPeakResult<double>& r, const std::string& file);
 
 // The comment lines that open a new list, the last one naming the columns.
 std::string line_list_header();

@@ -11,6 +11,7 @@
 #include "output/ascii_dump.hpp"
 #include "output/header_listing.hpp"
 #include "output/line_list.hpp"
+#include "output/picture.hpp"
 #include "processing/decay.hpp"
 #include "processing/display_spectrum.hpp"
 #include "processing/fft.hpp"
@@ -49,7 +50,7 @@ const char* const kHelp[] = {
     "      I / TAB  - interferogram screen / acquisition header (TAB is ctrl I)",
     "        T / P  - toggle power-amplitude / show the FFT points",
     "            F  - new centre frequency / width of display window",
-    "            N  - change FFT zero filling parameter n",
+    "   N / ctrl P  - change FFT zero filling parameter n / picture of the window",
     "            R  - rescale spectrum to initial conditions",
     "   ctrl L / B  - mark / toggle blanking known spurious lines",
     "          U,Y  - ASCII dump of current FFT: U is for standard FFT,",
@@ -379,6 +380,9 @@ bool FftScreen::key(int k) {
       break;
     case 'M':
       then = line_list();
+      break;
+    case kPictureKey:
+      save_picture(d_, ps_.DIRNAM, st_.FILNAM[position_] + ".fft.png");
       break;
     case kUp:
       then = refine_noise(1.1);
