@@ -28,9 +28,10 @@ bool save_picture(Display& d, const std::string& DIRNAM, std::string_view name) 
     const std::string prefix = "cannot write " + path + ": ";
     const std::string why = err.rfind(prefix, 0) == 0 ? err.substr(prefix.size()) : err;
     d.report("cannot write " + path + ": " + why);
+    // The name first; a long reason is cut at the end of the row (standard error has it).
     d.show_until_next_input(
-        2, c0 + 1,
-        fmt::A(fitted(" ***** picture not written: ", std::string(name) + ": " + why), 80), 15, 12);
+        2, c0 + 1, fmt::A(" ***** picture not written: " + std::string(name) + ": " + why, 80), 15,
+        12);
     return false;
   }
   std::error_code ec;

@@ -2,8 +2,6 @@
 // greatest synthetic value of each column worked out here from the points and the window;
 // key O against a double-precision bisector fit written here, on a synthesised doublet;
 // G on the scan nearest the marker; > and < over the catalogued lines.
-#include "screens/broadband_screen.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include "core/fmt.hpp"
 #include "display/backends.hpp"
 #include "display/display.hpp"
+#include "screens/broadband_screen.hpp"
 #include "screens/summary.hpp"
 #include "state/program_state.hpp"
 #include "support/campaign.hpp"
@@ -337,7 +336,7 @@ TEST(BroadbandMeasure, DoubletAgreesWithADoublePrecisionBisectorFit) {
   const double m2 = frequency_at(px, L, R);
 
   ProgramRun r = summary(dir.path(), start + "O<snap one><click " + std::to_string(px) +
-                                   " 300>O<snap two>=<snap mean>");
+                                         " 300>O<snap two>=<snap mean>");
   ASSERT_EQ(r.status, 3);
   const ModelPeak p1 = model_fit(syn, b.NSYN, b.SF0, b.SDF, m1);
   const ModelPeak p2 = model_fit(syn, b.NSYN, b.SF0, b.SDF, m2);
@@ -349,8 +348,8 @@ TEST(BroadbandMeasure, DoubletAgreesWithADoublePrecisionBisectorFit) {
   // The rows print the same numbers: frequency, error in Hz, FWHH.
   EXPECT_NE(snap_row(dir.path(), "one", 1).find("f=" + fmt::F(p1.f, 10, 4)), std::string::npos)
       << snap_row(dir.path(), "one", 1);
-  EXPECT_NE(snap_row(dir.path(), "two", 1).find("f=" + fmt::F(p2.f, 10, 4) + "  (Er.fit=" +
-                                                fmt::F(p2.err * 1e6, 6, 1) + ")"),
+  EXPECT_NE(snap_row(dir.path(), "two", 1)
+                .find("f=" + fmt::F(p2.f, 10, 4) + "  (Er.fit=" + fmt::F(p2.err * 1e6, 6, 1) + ")"),
             std::string::npos)
       << snap_row(dir.path(), "two", 1);
   EXPECT_NE(snap_row(dir.path(), "two", 2).find("FWHH:"), std::string::npos);
@@ -390,8 +389,8 @@ TEST(BroadbandScan, GOpensTheScanNearestTheMarker) {
     const MarkedWindow& v = probe.ps->broadband.view;
     const int px = pixel_of(target, v.XLEFT, v.XRIGHT, kLeftColumn, kRightColumn);
     const double f = frequency_at(px, v.XLEFT, v.XRIGHT);
-    ProgramRun r = summary(dir.path(),
-                    "V<click " + std::to_string(px) + " 300>G<snap fft><ENTER><snap back>");
+    ProgramRun r =
+        summary(dir.path(), "V<click " + std::to_string(px) + " 300>G<snap fft><ENTER><snap back>");
     ASSERT_EQ(r.status, 3);
     const SpectrumStore& st = r.ps->store;
     int nearest = 1;
