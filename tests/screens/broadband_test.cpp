@@ -37,6 +37,11 @@ int pixel_of(double w, double w1, double w2, int p1, int p2) {
   return static_cast<int>(std::lround(p1 + (w - w1) * (p2 - p1) / (w2 - w1)));
 }
 
+// The frequency of pixel column px of a plot showing left..right.
+double frequency_at(int px, double left, double right) {
+  return left + (px - kLeftColumn) * (right - left) / (kRightColumn - kLeftColumn);
+}
+
 // A synthetic spectrum on ps: n points from f0 MHz, spacing df, as a synthesis leaves it.
 void set_synthesis(ProgramState& ps, const std::vector<double>& syn, double f0, double df) {
   const int64_t n = static_cast<int64_t>(syn.size()) - 1;
@@ -221,6 +226,56 @@ TEST(BroadbandTrace, WindowKeysKeepToTheSyntheticSpectrum) {
   EXPECT_LE(v.XMARK, v.XRIGHT);
 }
 
+// Runs the screen on ps with `keys` (pointer names included) until they run out.
+void run_screen(ProgramState& ps, const std::string& keys) {
+  std::string err;
+  auto backend = make_headless_backend(keys, ".", &err);
+  ASSERT_TRUE(backend) << err;
+  Display d(*backend, WindowConfig{});
+  EXPECT_THROW(broadband_screen(ps, d), ProgramEnd);
+}
+
+std::string at(int x, int y = 300) {
+  return " " + std::to_string(x) + " " + std::to_string(y) + ">";
+}
+
+// The mouse as on the FFT screen: a click puts the marker on the frequency of its pixel
+// column, the wheel zooms keeping the frequency under the pointer, Shift + wheel scales
+// the vertical range, a drag shifts the window by the pixels dragged, a double click
+// measures (as O), a right click takes the marker as a line (as 9).
+TEST(BroadbandMouse, ClickWheelDragAsOnTheFftScreen) {
+  auto ps = std::make_unique<ProgramState>();
+  set_synthesis(*ps, survey(5000), 9000.0, 0.01);
+  MarkedWindow& v = ps->broadband.view;
+  v.XLEFT = 9010;
+  v.XRIGHT = 9020;
+  run_screen(*ps, "<click" + at(400));
+  EXPECT_NEAR(v.XMARK, frequency_at(400, 9010, 9020), 1e-9);
+
+  const double under = frequency_at(200, v.XLEFT, v.XRIGHT);
+  run_screen(*ps, "<wheel 1" + at(200));
+  EXPECT_NEAR(v.XRIGHT - v.XLEFT, 8.0, 1e-9);
+  const double pixel = (v.XRIGHT - v.XLEFT) / (kRightColumn - kLeftColumn);
+  EXPECT_NEAR(frequency_at(200, v.XLEFT, v.XRIGHT), under, pixel);
+
+  const float vmax = ps->broadband.VMAX;
+  run_screen(*ps, "<swheel 1" + at(200));
+  EXPECT_FLOAT_EQ(ps->broadband.VMAX, 0.8f * vmax);  // the window's own scale, then 0.8
+
+  const double left = v.XLEFT, mark = v.XMARK;
+  run_screen(*ps, "<drag 400 300 300 300>");
+  EXPECT_NEAR(v.XLEFT, left + 100 * pixel, 1e-9);
+  EXPECT_EQ(v.XMARK, mark);
+
+  run_screen(*ps, "<dclick" + at(500) + "<rclick" + at(600));
+  EXPECT_EQ(ps->broadband.peak.lines, 2);
+  EXPECT_NEAR(ps->broadband.peak.last.fabs - 30, frequency_at(600, v.XLEFT, v.XRIGHT), 1e-9);
+  // The double click measured a peak near its pixel (9 keeps the heights in place).
+  EXPECT_GT(ps->broadband.peak.last.height, 0.0f);
+  EXPECT_FALSE(ps->broadband.peak.prev.unusable);
+  EXPECT_NEAR(ps->broadband.peak.prev.fabs - 30, frequency_at(500, v.XLEFT, v.XRIGHT), 0.5);
+}
+
 // ---- the whole program's way: a synthesis, then the screen ----
 
 // A Doppler doublet (components 9000.68 and 9000.92 MHz) seen by six scans 0.5 MHz apart.
@@ -305,11 +360,6 @@ ModelPeak model_fit(const std::vector<double>& y, int64_t n, double sf0, double 
   p.err = std::sqrt(s2 * (syy + 20 * (h - my) * (h - my)) / 20);
   p.height = h;
   return p;
-}
-
-// The frequency of pixel column px of a plot showing left..right.
-double frequency_at(int px, double left, double right) {
-  return left + (px - kLeftColumn) * (right - left) / (kRightColumn - kLeftColumn);
 }
 
 std::string snap_row(const std::string& dir, const std::string& snap, int r) {
