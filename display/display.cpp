@@ -300,7 +300,42 @@ InputEvent Display::wait_event() {
     throw;
   }
   draw_cursor(false);
+  restore_covered_row();
   return e;
+}
+
+void Display::show_until_next_input(int row, int col, std::string_view text, int text_colour,
+                                    int back_colour) {
+  restore_covered_row();
+  if (row < 1 || row > kNRows) return;
+  const int top = row_top(row), bottom = row_bottom(row);
+  covered_row_ = row;
+  covered_text_ = grid_[static_cast<size_t>(row - 1)];
+  covered_pixels_.clear();
+  for (int y = top; y <= bottom; ++y) {
+    const uint8_t* line = canvas_.row_data(y);
+    covered_pixels_.insert(covered_pixels_.end(), line, line + width_);
+  }
+  const int r = row_, c = col_;
+  const int fg = WTXCOL(text_colour), bg = WBKCOL(back_colour);
+  WTXPOS(row, col);
+  WTXOUT(text.substr(0, static_cast<size_t>(std::max(0, kNCols - col + 1))));
+  WTXCOL(fg);
+  WBKCOL(bg);
+  row_ = r;
+  col_ = c;
+}
+
+void Display::restore_covered_row() {
+  if (covered_row_ == 0) return;
+  const int top = row_top(covered_row_);
+  for (size_t i = 0; i * static_cast<size_t>(width_) < covered_pixels_.size(); ++i) {
+    std::memcpy(canvas_.row_data(top + static_cast<int>(i)),
+                covered_pixels_.data() + i * static_cast<size_t>(width_),
+                static_cast<size_t>(width_));
+  }
+  grid_[static_cast<size_t>(covered_row_ - 1)] = covered_text_;
+  covered_row_ = 0;
 }
 
 int Display::GETCH() {

@@ -130,8 +130,13 @@ class Display : public Console {
   // Reads a typed line as read_answer does (ESC gives up), starting with `initial` already
   // typed (shown, and editable like the rest); a pointer event ends it too, with the event
   // in *pointer and the text typed so far in *line (no line end is echoed).
-  TypedEnd read_line_or_pointer(std::string* line, Pointer* pointer,
-                                std::string_view initial = {});
+  TypedEnd read_line_or_pointer(std::string* line, Pointer* pointer, std::string_view initial = {});
+
+  // A message for a moment: `text` at (row, col) in the given colours, and the row as it
+  // was (its pixels and characters) back as soon as the next key or pointer event is
+  // read, before the screen acts on it. The text state (position, colours) is kept.
+  void show_until_next_input(int row, int col, std::string_view text, int text_colour,
+                             int back_colour);
 
   // Console stream.
   void write(std::string_view text) override;
@@ -182,6 +187,8 @@ class Display : public Console {
   void copy_pixel_line(int src_y, int dst_y);
   void xor_rect(int x1, int y1, int x2, int y2, int c);
   void open_text_font(const WindowConfig& config);
+  // Puts back the row a message covers for a moment (show_until_next_input), if any.
+  void restore_covered_row();
 
   Backend& backend_;
   int width_, height_;
@@ -198,6 +205,10 @@ class Display : public Console {
   bool cursor_drawn_ = false;
   int cursor_row_ = 1, cursor_col_ = 1;  // cell of the drawn cursor
   int key_log_ = -1;                     // descriptor of the key log, -1 without one
+  // The row a message covers until the next input (0: none), its characters and pixels.
+  int covered_row_ = 0;
+  std::string covered_text_;
+  std::vector<uint8_t> covered_pixels_;
 };
 
 }  // namespace torve

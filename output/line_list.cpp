@@ -74,23 +74,38 @@ int fields_of_line(const std::string& line) {
 LineEntry::LineEntry()
     : err_hz(kNan), fwhh(kNan), height(kNan), f1(kNan), f2(kNan), split(kNan), when(now_local()) {}
 
+// The columns every peak fills: its height, and the flags of a search that found none
+// (then no width) or its full width at half height `fwhh` (kHz).
+template <class T>
+void peak_columns(const BasicPeakResult<T>& r, double fwhh, LineEntry* e) {
+  e->kind = LineEntry::Kind::kPeak;
+  e->height = r.HPK;
+  if (r.edge) {
+    e->flags = "edge";
+  } else if (r.flat) {
+    e->flags = "flat";
+  } else {
+    e->fwhh = fwhh;
+  }
+}
+
 LineEntry peak_entry(const PeakResult& r, double FPUMP, const std::string& file) {
   LineEntry e;
-  e.kind = LineEntry::Kind::kPeak;
+  peak_columns(r, r.FHHI - r.FHLO, &e);
   e.pos = r.FLINE;
   e.line = line_frequencies(r.FLINE, FPUMP).f;
   e.err_hz = r.FERR * 1000.0f;
-  e.height = r.HPK;
-  if (r.edge) {
-    e.flags = "edge";
-  } else if (r.flat) {
-    e.flags = "flat";
-  } else {
-    e.fwhh = r.FHHI - r.FHLO;
-  }
   e.pump = FPUMP;
   e.file = file;
   return e;
+}
+
+LineEntry broadband_peak_entry(const BasicPeakResult<double>& r, const std::string& file) {
+  LineEntry e;
+  peak_columns(r, (r.FHHI - r.FHLO) * 1000.0, &e);
+  e.line = r.FLINE;
+  e.err_hz = r.FERR * 1e6;
+  return broadband_entry(e, file);
 }
 
 LineEntry marker_entry(float pos, double FPUMP, const std::string& file) {
@@ -119,16 +134,27 @@ LineEntry mean_entry(const PeakMean& m, const PeakState& ps, double FPUMP,
   return e;
 }
 
+LineEntry broadband_entry(LineEntry e, const std::string& file) {
+  e.pos = std::numeric_limits<float>::quiet_NaN();
+  e.pump = kNan;
+  e.file = file;
+  return e;
+}
+
 std::string line_list_header() {
   std::string h;
   h += "! TORVE line list, written by torve version " + std::string(kVersion) + "\n";
-  h += "! One line per measurement on the FFT screen: kind peak (key O), marker (key 9, the\n";
-  h += "! marker taken as a line), mean (key =) or wmean (key -, weighted by the square roots\n";
-  h += "! of the heights). Frequencies in MHz; IF: position on the intermediate-frequency axis\n";
-  h += "! in kHz (the pump at 30000 kHz); err: fit error in Hz; FWHH: full width at half\n";
-  h += "! height in kHz; f1, f2: the two lines of a mean; flags: edge (the search reached the\n";
-  h += "! end of the spectrum), flat (no peak), failed (a mean over such a result), noweight\n";
-  h += "! (both heights 0: the plain mean), - for none. nan: the column does not apply.\n";
+  h +=
+      "! One line per measurement on the FFT or Broadband screen: kind peak (key O), marker (key\n";
+  h += "! 9, the marker taken as a line), mean (key =) or wmean (key -, weighted by the square\n";
+  h += "! roots of the heights). Frequencies in MHz; IF: position on the intermediate-frequency\n";
+  h += "! axis in kHz (the pump at 30000 kHz; IF and pump are nan on the Broadband screen); err:\n";
+  h += "! fit error in Hz; FWHH: full width at half height in kHz; f1, f2: the two lines of a "
+       "mean;\n";
+  h += "! flags: edge (the search reached the end of the spectrum), flat (no peak), failed (a "
+       "mean\n";
+  h += "! over such a result), noweight (both heights 0: plain mean), - for none. nan: not "
+       "applicable.\n";
   return h + columns::column_names(kColumns) + "\n";
 }
 
@@ -254,7 +280,7 @@ void wait_on_list(Display& d, int c0, int first, const std::vector<std::string>&
 
 }  // namespace
 
-void show_line_list(Display& d, const std::string& path) {
+void show_line_list(Display& d, const std::string& path, std::string_view screen) {
   const int c0 = (d.NCOLS() - 80) / 2;
   d.WBKCOL(7);
   d.WTXCOL(0);
@@ -298,7 +324,7 @@ void show_line_list(Display& d, const std::string& path) {
     }
   }
   d.WTXPOS(d.NROWS() - 1, c0 + 1);
-  d.WTXOUT(fmt::X(17) + "Press ENTER to return to the FFT screen  ");
+  d.WTXOUT(fmt::X(17) + "Press ENTER to return to the " + std::string(screen) + " screen  ");
   wait_on_list(d, c0, first, rows);
 }
 

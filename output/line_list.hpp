@@ -1,5 +1,6 @@
-// The line list: every line measured on the FFT screen (a peak, the marker taken as a
-// line, the plain or weighted mean of a doublet) becomes one line of a text file, so the
+// The line list: every line measured on the FFT or the Broadband screen (a peak, the
+// marker taken as a line, the plain or weighted mean of a doublet) becomes one line of a
+// text file, so the
 // results outlive the status rows that show them. Columns are fixed-width and separated
 // by blanks, comments start with "!", and the file name of the spectrum stands last.
 #pragma once
@@ -41,6 +42,12 @@ struct LineEntry {
 LineEntry peak_entry(const PeakResult& r, double FPUMP, const std::string& file);
 LineEntry marker_entry(float pos, double FPUMP, const std::string& file);
 LineEntry mean_entry(const PeakMean& m, const PeakState& ps, double FPUMP, const std::string& file);
+// The same entry measured on the Broadband screen: the synthetic spectrum has no
+// intermediate-frequency axis and no pump, so those columns are nan, and `file` names the
+// synthetic spectrum's file.
+LineEntry broadband_entry(LineEntry e, const std::string& file);
+// Key O of the Broadband screen: a peak of the synthetic spectrum, positions in MHz.
+LineEntry broadband_peak_entry(const BasicPeakResult<double>& r, const std::string& file);
 
 // The comment lines that open a new list, the last one naming the columns.
 std::string line_list_header();
@@ -60,8 +67,9 @@ bool append_to_line_list(const std::string& path, const std::string& line, std::
 bool newest_list_lines(const std::string& path, size_t n, std::vector<std::string>* lines,
                        std::string* err);
 
-// Key M of the FFT screen: the newest lines of the list that fit the text window, with
-// the column names; waits for ENTER. The caller redraws its screen.
-void show_line_list(Display& d, const std::string& path);
+// Key M of the FFT and Broadband screens: the newest lines of the list that fit the text
+// window, with the column names; waits for ENTER, which returns to `screen` ("FFT",
+// "Broadband"). The caller redraws its screen.
+void show_line_list(Display& d, const std::string& path, std::string_view screen = "FFT");
 
 }  // namespace torve

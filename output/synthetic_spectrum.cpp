@@ -88,13 +88,13 @@ bool write_synthesis_file(const ProgramState& ps, const SynthesisOutcome& done,
   return write_synthetic_spectrum(path, header, ps.synth, err);
 }
 
-void synthetic_spectrum_output(ProgramState& ps, Display& d, const std::string& DIRNAM,
+bool synthetic_spectrum_output(ProgramState& ps, Display& d, const std::string& DIRNAM,
                                const SynthesisOutcome& done) {
   const std::string path = synthetic_spectrum_path(DIRNAM);
   std::string err;
   if (!write_synthesis_file(ps, done, path, &err)) {
     show_write_failure(d, path, err);
-    return;
+    return false;
   }
   d.WBKCOL(7);
   d.WTXCOL(0);
@@ -112,8 +112,12 @@ void synthetic_spectrum_output(ProgramState& ps, Display& d, const std::string& 
             ".\n");
     d.WTXCOL(0);
   }
-  d.write("\n\n     Press ENTER to continue  ");
-  wait_for_enter(d);
+  d.write("\n     Press V to see it on the Broadband screen\n     Press ENTER to continue  ");
+  for (;;) {
+    const int k = d.INKEY();
+    if (k == 13) return false;
+    if (k == 'V' || k == 'v') return true;
+  }
 }
 
 }  // namespace torve

@@ -37,9 +37,10 @@ bool write_synthesis_file(const ProgramState& ps, const SynthesisOutcome& done,
 
 // After a synthesis: writes the file into DIRNAM with the settings of ps and what the
 // synthesis did, then continues the console below the running count with the completion
-// screen (naming the spectra left out, if any), or the failure notice, and waits for
-// ENTER.
-void synthetic_spectrum_output(ProgramState& ps, Display& d, const std::string& DIRNAM,
+// screen (naming the spectra left out, if any), or the failure notice. The completion
+// screen waits for ENTER or V: true for V (the caller shows the spectrum on the Broadband
+// screen). The failure notice waits for ENTER: false.
+bool synthetic_spectrum_output(ProgramState& ps, Display& d, const std::string& DIRNAM,
                                const SynthesisOutcome& done);
 
 }  // namespace torve

@@ -11,40 +11,46 @@ namespace {
 
 // Crossing of the falling right flank with level lev, between points k - 1 and k (the
 // first point at or below lev), as a 1-based fractional index.
-float right_crossing(const std::vector<float>& s, int k, float lev) {
-  const float den = s[k] - s[k - 1];
-  if (den == 0.0f) return static_cast<float>(k);  // flat at the level (peak height 0)
-  return static_cast<float>(k - 1) + (lev - s[k - 1]) / den;
+template <class T>
+T right_crossing(const T* s, int k, T lev) {
+  const T den = s[k] - s[k - 1];
+  if (den == T(0)) return static_cast<T>(k);  // flat at the level (peak height 0)
+  return static_cast<T>(k - 1) + (lev - s[k - 1]) / den;
 }
 
 // Crossing of the left flank with lev, between points m (the first at or below lev) and
 // m + 1.
-float left_crossing(const std::vector<float>& s, int m, float lev) {
-  const float den = s[m + 1] - s[m];
-  if (den == 0.0f) return static_cast<float>(m);
-  return static_cast<float>(m) + (lev - s[m]) / den;
+template <class T>
+T left_crossing(const T* s, int m, T lev) {
+  const T den = s[m + 1] - s[m];
+  if (den == T(0)) return static_cast<T>(m);
+  return static_cast<T>(m) + (lev - s[m]) / den;
 }
 
-// Frequency (kHz) of a fractional 1-based index.
-float index_khz(float u, double DFFT) { return static_cast<float>((u - 1.0f) * DFFT); }
+// Position of a fractional 1-based index.
+template <class T>
+T index_position(T u, const PointArray<T>& p) {
+  return static_cast<T>(p.origin + (u - T(1)) * p.spacing);
+}
 
 // Absolute frequency plus 30 MHz of an IF position held in single precision.
 double absolute_of(float pos, double FPUMP) { return FPUMP + static_cast<double>(pos / 1000.0f); }
 
 }  // namespace
 
-PeakResult PF(PeakState& ps, const std::vector<float>& SPEC, int NSP, double DFFT, double F0,
-              float QCUT) {
-  PeakResult r;
-  const int nsp = std::min(NSP, static_cast<int>(SPEC.size()) - 1);
-  const double whole = std::max(nsp - 1, 0) * DFFT;
+template <class T>
+BasicPeakResult<T> bisector_fit(BisectorArrays<T>& ps, const PointArray<T>& p, double F0, T QCUT) {
+  BasicPeakResult<T> r;
+  const T* SPEC = p.values;
+  const int nsp = p.n;
+  const double whole = std::max(nsp - 1, 0) * p.spacing;
 
-  // Start point: the point at or below F0; kept inside the spectrum.
-  const double start = F0 / DFFT + 1.0;
+  // Start point: the point at or below F0; kept inside the points.
+  const double start = (F0 - p.origin) / p.spacing + 1.0;
   int i = 1;
   if (std::isfinite(start) && nsp >= 1)
     i = static_cast<int>(std::clamp(std::trunc(start), 1.0, static_cast<double>(nsp)));
-  float h = nsp >= 1 ? SPEC[i] : 0.0f;
+  T h = nsp >= 1 ? SPEC[i] : T(0);
 
   // Climb to the local maximum; strict comparisons, so a plateau keeps the start point.
   for (;;) {
@@ -52,8 +58,8 @@ PeakResult PF(PeakState& ps, const std::vector<float>& SPEC, int NSP, double DFF
       r.edge = true;
       r.ipk = i;
       r.HPK = h;
-      r.FLINE = static_cast<float>((i - 1) * DFFT);
-      r.FERR = static_cast<float>(whole);
+      r.FLINE = static_cast<T>(p.origin + (i - 1) * p.spacing);
+      r.FERR = static_cast<T>(whole);
       return r;
     }
     if (SPEC[i + 1] > h) {
@@ -71,12 +77,12 @@ PeakResult PF(PeakState& ps, const std::vector<float>& SPEC, int NSP, double DFF
 
   // Cut heights and the crossings of both flanks.
   for (int c = 1; c <= kNCut; ++c) {
-    const float lev = h - static_cast<float>(c) * (h * QCUT) / 20.0f;
+    const T lev = h - static_cast<T>(c) * (h * QCUT) / T(20);
     ps.LEV[c] = lev;
     bool found = false;
     for (int k = i; k <= nsp; ++k) {
       if (SPEC[k] <= lev) {
-        ps.XHI[c] = index_khz(right_crossing(SPEC, k, lev), DFFT);
+        ps.XHI[c] = index_position(right_crossing(SPEC, k, lev), p);
         found = true;
         break;
       }
@@ -85,7 +91,7 @@ PeakResult PF(PeakState& ps, const std::vector<float>& SPEC, int NSP, double DFF
     found = false;
     for (int m = i; m >= 2; --m) {
       if (SPEC[m] <= lev) {
-        ps.XLO[c] = index_khz(left_crossing(SPEC, m, lev), DFFT);
+        ps.XLO[c] = index_position(left_crossing(SPEC, m, lev), p);
         found = true;
         break;
       }
@@ -94,7 +100,7 @@ PeakResult PF(PeakState& ps, const std::vector<float>& SPEC, int NSP, double DFF
   }
 
   // Bisector and its least-squares line x = x0 + a + b (y - h), extrapolated to y = h.
-  for (int c = 1; c <= kNCut; ++c) ps.XMID[c] = (ps.XLO[c] + ps.XHI[c]) * 0.5f;
+  for (int c = 1; c <= kNCut; ++c) ps.XMID[c] = (ps.XLO[c] + ps.XHI[c]) * T(0.5);
   const double x0 = ps.XMID[1];
   double sx = 0, sy = 0, sxy = 0, sxx = 0, syy = 0;
   for (int c = 1; c <= kNCut; ++c) {
@@ -113,37 +119,37 @@ PeakResult PF(PeakState& ps, const std::vector<float>& SPEC, int NSP, double DFF
     // No spread of heights (peak height 0): no slope can be fitted.
     r.flat = true;
     r.slope = 0.0;
-    r.FLINE = static_cast<float>(x0 + sx / n);
+    r.FLINE = static_cast<T>(x0 + sx / n);
     r.F40 = r.FLINE;
-    r.FERR = static_cast<float>(whole);
+    r.FERR = static_cast<T>(whole);
   } else {
     const double b = lxy / lyy;
     const double a = (sx - b * sy) / n;
     r.slope = b;
-    r.FLINE = static_cast<float>(x0 + a);
-    r.F40 = static_cast<float>(x0 + a - static_cast<double>(0.6f * h) * b);
+    r.FLINE = static_cast<T>(x0 + a);
+    r.F40 = static_cast<T>(x0 + a - static_cast<double>(static_cast<T>(0.6) * h) * b);
     // Residual variance of the slope; never below 0 (rounding on a straight bisector).
-    float sb2 = static_cast<float>(((sxx - sx * sx / n) / lyy - b * b) / (n - 2.0));
-    sb2 = std::max(sb2, 0.0f);
-    r.FERR = static_cast<float>(std::sqrt(syy * static_cast<double>(sb2) / n));
+    T sb2 = static_cast<T>(((sxx - sx * sx / n) / lyy - b * b) / (n - 2.0));
+    sb2 = std::max(sb2, T(0));
+    r.FERR = static_cast<T>(std::sqrt(syy * static_cast<double>(sb2) / n));
     // A bisector with no slope at all stands upright: its position at the top is the
     // line frequency and the fit claims no error.
-    if (b == 0.0) r.FERR = 0.0f;
+    if (b == 0.0) r.FERR = T(0);
   }
 
   // Half-height positions.
-  const float h2 = 0.5f * h;
-  r.FHHI = static_cast<float>((nsp - 1) * DFFT);
+  const T h2 = T(0.5) * h;
+  r.FHHI = static_cast<T>(p.origin + (nsp - 1) * p.spacing);
   for (int k = i; k <= nsp; ++k) {
     if (SPEC[k] <= h2) {
-      r.FHHI = index_khz(right_crossing(SPEC, k, h2), DFFT);
+      r.FHHI = index_position(right_crossing(SPEC, k, h2), p);
       break;
     }
   }
-  r.FHLO = static_cast<float>(DFFT);
+  r.FHLO = static_cast<T>(p.origin + p.spacing);
   for (int m = i; m >= 2; --m) {
     if (SPEC[m] <= h2) {
-      r.FHLO = index_khz(left_crossing(SPEC, m, h2), DFFT);
+      r.FHLO = index_position(left_crossing(SPEC, m, h2), p);
       break;
     }
   }
@@ -155,27 +161,50 @@ PeakResult PF(PeakState& ps, const std::vector<float>& SPEC, int NSP, double DFF
   return r;
 }
 
+template BasicPeakResult<float> bisector_fit(BisectorArrays<float>&, const PointArray<float>&,
+                                             double, float);
+template BasicPeakResult<double> bisector_fit(BisectorArrays<double>&, const PointArray<double>&,
+                                              double, double);
+
+PeakResult PF(PeakState& ps, const std::vector<float>& SPEC, int NSP, double DFFT, double F0,
+              float QCUT) {
+  PointArray<float> p;
+  p.values = SPEC.data();
+  p.n = std::min(NSP, static_cast<int>(SPEC.size()) - 1);
+  p.spacing = DFFT;
+  p.origin = 0.0;
+  return bisector_fit(static_cast<BisectorArrays<float>&>(ps), p, F0, QCUT);
+}
+
+void push_peak(PeakState& ps, double pos, double fabs, float height, bool unusable) {
+  ps.prev = ps.last;
+  ps.last.height = height;
+  ps.last.pos = pos;
+  ps.last.fabs = fabs;
+  ps.last.unusable = unusable;
+  ps.lines = std::min(ps.lines + 1, 2);
+}
+
+void push_line_position(PeakState& ps, double pos, double fabs) {
+  ps.prev.pos = ps.last.pos;
+  ps.prev.fabs = ps.last.fabs;
+  ps.prev.unusable = ps.last.unusable;
+  ps.last.pos = pos;
+  ps.last.fabs = fabs;
+  ps.last.unusable = false;
+  ps.lines = std::min(ps.lines + 1, 2);
+}
+
 PeakResult measure_peak(PeakState& ps, const DisplaySpectrum& ds, const FftState& fs, double XMARK,
                         double FPUMP) {
-  ps.prev = ps.last;
   PeakResult r = PF(ps, ds.SPEC, fs.NSP, fs.DFFT, XMARK, ps.QCUT);
-  ps.last.height = r.HPK;
-  ps.last.pos = r.FLINE;
-  ps.last.fabs = absolute_of(r.FLINE, FPUMP);
-  ps.last.unusable = r.edge || r.flat;
-  ps.lines = std::min(ps.lines + 1, 2);
+  push_peak(ps, r.FLINE, absolute_of(r.FLINE, FPUMP), r.HPK, r.edge || r.flat);
   return r;
 }
 
 float set_line_from_marker(PeakState& ps, double XMARK, double FPUMP) {
-  ps.prev.pos = ps.last.pos;
-  ps.prev.fabs = ps.last.fabs;
-  ps.prev.unusable = ps.last.unusable;
   const float pos = static_cast<float>(XMARK);
-  ps.last.pos = pos;
-  ps.last.fabs = absolute_of(pos, FPUMP);
-  ps.last.unusable = false;
-  ps.lines = std::min(ps.lines + 1, 2);
+  push_line_position(ps, pos, absolute_of(pos, FPUMP));
   return pos;
 }
 
@@ -220,7 +249,8 @@ CutoffAnswer read_qcut_answer(std::string_view line, float* q) {
   return CutoffAnswer::kAccepted;
 }
 
-PeakConstruction peak_construction(const PeakResult& r, double dx, double dy, double YTOP) {
+template <class T>
+PeakConstruction peak_construction(const BasicPeakResult<T>& r, double dx, double dy, double YTOP) {
   PeakConstruction c;
   if (r.edge) return c;
   c.drawn = true;
@@ -235,7 +265,7 @@ PeakConstruction peak_construction(const PeakResult& r, double dx, double dy, do
     }
   }
   const double hpk = r.HPK, fline = r.FLINE;
-  const double h40 = 0.4f * r.HPK, h50 = 0.5f * r.HPK;
+  const double h40 = static_cast<T>(0.4) * r.HPK, h50 = static_cast<T>(0.5) * r.HPK;
   if (h40 < YTOP) {
     c.has_fit = true;
     c.fit = {fline, hpk, r.F40, h40};
@@ -253,6 +283,9 @@ PeakConstruction peak_construction(const PeakResult& r, double dx, double dy, do
   return c;
 }
 
+template PeakConstruction peak_construction(const BasicPeakResult<float>&, double, double, double);
+template PeakConstruction peak_construction(const BasicPeakResult<double>&, double, double, double);
+
 LineFrequencies line_frequencies(float pos, double FPUMP) {
   return {pos / 1000.0f - 30.0f, absolute_of(pos, FPUMP) - 30.0};
 }
@@ -264,9 +297,7 @@ std::string peak_row1(const PeakResult& r, double FPUMP) {
          ")     Y:" + fmt::F(r.HPK, 11, 2);
 }
 
-std::string fwhh_row2(const PeakResult& r) {
-  return fmt::X(64) + "FWHH:" + fmt::F(r.FHHI - r.FHLO, 11, 2);
-}
+std::string fwhh_row2(double fwhh) { return fmt::X(64) + "FWHH:" + fmt::F(fwhh, 11, 2); }
 
 std::string marker_row1(float pos, double FPUMP) {
   const LineFrequencies lf = line_frequencies(pos, FPUMP);

@@ -30,47 +30,69 @@ constexpr int kNCut = 20;  // cut heights per measurement
 
 // One slot of the peak history.
 struct PeakSlot {
-  double pos = 0;         // position on the IF axis, kHz
-  double fabs = 0;        // FPUMP + pos/1000: absolute frequency plus 30, MHz
+  double pos = 0;         // position on the axis of the screen that measured it, kHz
+  double fabs = 0;        // absolute frequency plus 30, MHz (on the FFT screen FPUMP + pos/1000)
   float height = 0;       // peak height in display units
   bool unusable = false;  // edge exit or flat peak: error is the whole spectrum width
 };
 
+// The working arrays of one bisector fit in the precision of the points, 1-based
+// (r = 1..20): cut heights, left and right crossings, bisector points. A crossing a flank
+// never reaches keeps its earlier value.
+template <class T>
+struct BisectorArrays {
+  std::array<T, kNCut + 1> LEV{}, XLO{}, XHI{}, XMID{};
+};
+
 // The measurement state kept for the life of the program (over visits and spectra).
-struct PeakState {
+struct PeakState : BisectorArrays<float> {
   float QCUT = 0.5f;  // the lowest cut is at (1 - QCUT) times the peak height
-  // Working arrays, 1-based (r = 1..20): cut heights, left and right crossings (kHz),
-  // bisector points. A crossing a flank never reaches keeps its earlier value.
-  std::array<float, kNCut + 1> LEV{}, XLO{}, XHI{}, XMID{};
   PeakSlot prev, last;
   int lines = 0;  // lines measured into the history (O or 9), counted up to 2
 };
 
-// Result of one PF run.
-struct PeakResult {
-  // The search reached point 1 or NSP - 1: HPK is SPEC there, FLINE its frequency and
-  // FERR the whole spectrum width (NSP - 1) * DFFT. F40, FHLO, FHHI and the construction
-  // are not measured (0) and must not be shown.
+// Result of one bisector fit, positions on the axis of the points (the FFT screen: kHz).
+template <class T>
+struct BasicPeakResult : BisectorArrays<T> {  // copies of the working arrays after the fit
+  // The search reached the first point or the last but one: HPK is the value there, FLINE
+  // its position and FERR the whole width of the points. F40, FHLO, FHHI and the
+  // construction are not measured (0) and must not be shown.
   bool edge = false;
   // All cut heights equal (a peak of height 0 or less): nothing to fit. FLINE is the mean
-  // bisector position and FERR the whole spectrum width, marking the result unusable.
+  // bisector position and FERR the whole width of the points, marking the result unusable.
   bool flat = false;
   int crossings_missing = 0;  // crossings not found on a flank (kept from before)
   int ipk = 0;                // index of the top, or of the point where the search stopped
-  float HPK = 0;              // peak height
-  float FLINE = 0;            // line frequency, kHz: the bisector extrapolated to the top
-  float FERR = 0;             // standard error of FLINE, kHz
-  float F40 = 0;              // bisector at 40 % of the peak height, kHz
-  float FHLO = 0;             // left half-height position, kHz
-  float FHHI = 0;             // right half-height position, kHz
-  double slope = 0;           // fitted bisector slope b, kHz per display unit
-  // Copies of the working arrays after this run, for the drawing (1-based).
-  std::array<float, kNCut + 1> LEV{}, XLO{}, XHI{}, XMID{};
+  T HPK = 0;                  // peak height
+  T FLINE = 0;                // line position: the bisector extrapolated to the top
+  T FERR = 0;                 // standard error of FLINE
+  T F40 = 0;                  // bisector at 40 % of the peak height
+  T FHLO = 0;                 // left half-height position
+  T FHHI = 0;                 // right half-height position
+  double slope = 0;           // fitted bisector slope b, position per display unit
+};
+using PeakResult = BasicPeakResult<float>;
+
+// Points values[1..n] (1-based), point i at origin + (i - 1) * spacing.
+template <class T>
+struct PointArray {
+  const T* values = nullptr;
+  int n = 0;
+  double spacing = 1;
+  double origin = 0;
 };
 
+// The bisector fit of the line nearest F0 (a position on the axis of the points), in the
+// precision T of the points: the FFT screen's single precision, or double for the
+// synthetic spectrum. Cuts at 20 heights down to (1 - QCUT) of the top, the working
+// arrays in `work`. A fitted slope of exactly 0 (bisector points all at one position, as
+// on a symmetric line) gives that position and an error of 0.
+template <class T>
+BasicPeakResult<T> bisector_fit(BisectorArrays<T>& work, const PointArray<T>& points, double F0,
+                                T QCUT);
+
 // PF: measures the line nearest F0 (kHz) in SPEC[1..NSP] with spacing DFFT kHz, using the
-// working arrays of ps. A fitted slope of exactly 0 (bisector points all at one position,
-// as on a symmetric line) gives that position and an error of 0.
+// working arrays of ps: bisector_fit in single precision from 0 kHz.
 PeakResult PF(PeakState& ps, const std::vector<float>& SPEC, int NSP, double DFFT, double F0,
               float QCUT);
 
@@ -78,6 +100,11 @@ PeakResult PF(PeakState& ps, const std::vector<float>& SPEC, int NSP, double DFF
 // stores the result as the last peak (an edge exit is stored flagged as such).
 PeakResult measure_peak(PeakState& ps, const DisplaySpectrum& ds, const FftState& fs, double XMARK,
                         double FPUMP);
+
+// A measured peak into the history: previous <- last, then the last slot.
+void push_peak(PeakState& ps, double pos, double fabs, float height, bool unusable);
+// A line position into the history (key 9): the positions shift, the heights stay.
+void push_line_position(PeakState& ps, double pos, double fabs);
 
 // Key 9: the marker taken as a line frequency. Shifts the positions only (heights stay as
 // they are); the last position becomes XMARK held in single precision, which is returned.
@@ -126,7 +153,8 @@ struct PeakConstruction {
   bool has_half = false;  // colour 14: the half-height line
   PeakSegment half;
 };
-PeakConstruction peak_construction(const PeakResult& r, double dx, double dy, double YTOP);
+template <class T>
+PeakConstruction peak_construction(const BasicPeakResult<T>& r, double dx, double dy, double YTOP);
 
 // The frequencies of a line at IF position `pos` (kHz) as the result rows show them: the
 // offset from the pump (single precision) and the absolute frequency in MHz.
@@ -139,8 +167,9 @@ LineFrequencies line_frequencies(float pos, double FPUMP);
 // Screen rows of the measurement results.
 // Key O, row 1: FLINE, "peak", offset from the pump, frequency, error in Hz, height.
 std::string peak_row1(const PeakResult& r, double FPUMP);
-// Key O, row 2: the full width at half height.
-std::string fwhh_row2(const PeakResult& r);
+// Key O, row 2: the full width at half height (kHz).
+std::string fwhh_row2(double fwhh);
+inline std::string fwhh_row2(const PeakResult& r) { return fwhh_row2(r.FHHI - r.FHLO); }
 // Key 9, row 1: the marker line without error and height.
 std::string marker_row1(float pos, double FPUMP);
 // Key 9, row 1 at column c0+51 (15 characters): the pump frequency.

@@ -8,6 +8,7 @@
 #include "core/fmt.hpp"
 #include "display/text_window.hpp"
 #include "output/catalogue_file.hpp"
+#include "output/picture.hpp"
 #include "output/write_failure.hpp"
 #include "screens/open_spectrum.hpp"
 #include "screens/screen_common.hpp"
@@ -38,9 +39,13 @@ const char* const kHelp[] = {
     "             <ENTER>  - the highlighted line on the FFT screen, in the spectrum",
     "                        that shows it best, centred on the line with the marker",
     "                        on it (ENTER or ESC there comes back here)",
-    "",
     "               <ESC>  - back to the SUMMARY screen, where the catalogued lines",
     "                        stand as green ticks on the frequency axis",
+    "              ctrl P  - picture of the window: torve_catalogue.png",
+    "",
+    "         click a line - highlight it",
+    "  double click a line - highlight it and open it (ENTER)",
+    "                wheel - move the highlight, three lines a step",
     "",
     "     One line a row: its frequency (a Doppler doublet: the mean of the two",
     "     components), fit error, splitting of a doublet, signal-to-noise ratio, full",
@@ -84,9 +89,18 @@ class CatalogueScreen {
   CatalogueScreen(ProgramState& ps, Display& d) : ps_(ps), d_(d), c_(ps.catalogue) {}
 
   void run() {
+    // The list is drawn again after every key, except after ctrl-P, whose message stands on
+    // the window until the next one.
+    bool draw_again = true;
     for (;;) {
-      draw();
-      const int key = d_.INKEY();
+      if (draw_again) draw();
+      draw_again = true;
+      const Input in = d_.read_input();
+      if (!in.is_key) {
+        pointer(in.pointer);
+        continue;
+      }
+      const int key = in.key;
       const int n = lines();
       const int page = visible();
       switch (key) {
@@ -117,6 +131,10 @@ class CatalogueScreen {
         case 'h':
           show_help_rows(d_, c0_of(d_), kHelp);
           break;
+        case kPictureKey:
+          save_picture(d_, ps_.DIRNAM, kCataloguePicture);
+          draw_again = false;
+          break;
         default:
           break;  // other keys are ignored
       }
@@ -124,6 +142,28 @@ class CatalogueScreen {
   }
 
  private:
+  // The mouse on the list: a click highlights a line, a double click highlights it and
+  // opens it (as ENTER), the wheel moves the highlight.
+  void pointer(const Pointer& p) {
+    const int n = lines();
+    if (n == 0) return;
+    const ListPick k = pick_list_entry(d_, p, kFirstRow, std::min(visible(), n - c_.top));
+    switch (k.action) {
+      case ListPick::Action::kNone:
+        return;
+      case ListPick::Action::kSelect:
+        c_.row = c_.top + k.entry;
+        return;
+      case ListPick::Action::kActivate:
+        c_.row = c_.top + k.entry;
+        open_line();
+        return;
+      case ListPick::Action::kScroll:
+        c_.row = std::clamp(c_.row + k.rows, 0, n - 1);
+        return;
+    }
+  }
+
   int lines() const { return static_cast<int>(c_.last.lines.size()); }
   int visible() const { return d_.NROWS() - 2 - kFirstRow; }
 

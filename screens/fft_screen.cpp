@@ -11,11 +11,13 @@
 #include "output/ascii_dump.hpp"
 #include "output/header_listing.hpp"
 #include "output/line_list.hpp"
+#include "output/picture.hpp"
 #include "processing/decay.hpp"
 #include "processing/display_spectrum.hpp"
 #include "processing/fft.hpp"
 #include "processing/peak.hpp"
 #include "screens/intensity_zoom.hpp"
+#include "screens/marker_plot.hpp"
 #include "screens/scale.hpp"
 #include "screens/screen_common.hpp"
 #include "screens/single_interferogram.hpp"
@@ -26,10 +28,6 @@ namespace {
 constexpr double kPumpIF = 30000.0;  // kHz: the pump frequency on the IF axis
 // A window narrower than this (kHz) is not made: zooming in stops there.
 constexpr double kMinWidth = 0.001;
-
-// Keys = and - before two lines were measured.
-constexpr std::string_view kNoMean =
-    "***** a mean needs two measured lines: measure them with O or 9";
 
 // Keys.
 constexpr int kEnter = 13, kEsc = 27, kTab = 9, kCtrlL = 12, kUp = -72, kDown = -80;
@@ -52,7 +50,7 @@ const char* const kHelp[] = {
     "      I / TAB  - interferogram screen / acquisition header (TAB is ctrl I)",
     "        T / P  - toggle power-amplitude / show the FFT points",
     "            F  - new centre frequency / width of display window",
-    "            N  - change FFT zero filling parameter n",
+    "   N / ctrl P  - change FFT zero filling parameter n / picture of the window",
     "            R  - rescale spectrum to initial conditions",
     "   ctrl L / B  - mark / toggle blanking known spurious lines",
     "          U,Y  - ASCII dump of current FFT: U is for standard FFT,",
@@ -70,21 +68,6 @@ const char* const kHelp[] = {
     "         wheel - Q/E around the pointer,  shift+wheel - W/Z,  drag - A/S",
     "                 Press ENTER to exit this HELP screen  ",
 };
-
-// Where the longest run of blanks in `row` starts, and its length.
-std::pair<size_t, size_t> widest_blank_run(const std::string& row) {
-  size_t best = 0, best_len = 0;
-  for (size_t at = 0; at < row.size();) {
-    const size_t end = std::min(row.find_first_not_of(' ', at), row.size());
-    if (end - at > best_len) {
-      best = at;
-      best_len = end - at;
-    }
-    at = end < row.size() ? row.find(' ', end) : end;
-    if (at == std::string::npos) break;
-  }
-  return {best, best_len};
-}
 
 }  // namespace
 
@@ -398,6 +381,9 @@ bool FftScreen::key(int k) {
     case 'M':
       then = line_list();
       break;
+    case kPictureKey:
+      save_picture(d_, ps_.DIRNAM, st_.FILNAM[position_] + ".fft.png");
+      break;
     case kUp:
       then = refine_noise(1.1);
       break;
@@ -439,137 +425,72 @@ void FftScreen::redraw(Then then) {
 
 void FftScreen::pointer(const Pointer& p) {
   if (!double_clicks_.pass(p)) return;  // the second press of the click that opened us
-  const bool in_plot = plot_rect(d_).contains(p.x, p.y);
   Then then = Then::kNextKey;
-  switch (p.kind) {
-    case Pointer::Kind::kClick:
-      if (in_plot) then = marker_to(p.x);
+  switch (marker_mouse(d_, p)) {
+    case MarkerMouse::kNone:
       break;
-    case Pointer::Kind::kDoubleClick:
-      if (!in_plot) break;
+    case MarkerMouse::kMarker:
+      then = marker_to(p.x);
+      break;
+    case MarkerMouse::kMeasure:
       marker_to(p.x);
       then = measure();
       break;
-    case Pointer::Kind::kRightClick:
-      if (!in_plot) break;
+    case MarkerMouse::kLine:
       marker_to(p.x);
       then = marker_as_line();
       break;
-    case Pointer::Kind::kWheel:
-      if (!in_plot) break;
-      then = p.shift ? vertical(p.steps > 0 ? static_cast<float>(kWheelZoom)
-                                            : static_cast<float>(1 / kWheelZoom),
-                                std::abs(p.steps))
-                     : wheel(p);
+    case MarkerMouse::kZoom:
+      wheel_window(v_, axis(), p, limits());
+      then = Then::kWindow;
       break;
-    case Pointer::Kind::kDrag:
-      then = drag(p);
+    case MarkerMouse::kVertical:
+      then = vertical(vertical_wheel_factor(p), std::abs(p.steps));
+      break;
+    case MarkerMouse::kDrag:
+      if (drag_.follow(d_, p, axis(), v_, limits())) then = Then::kWindow;
       break;
   }
   redraw(then);
 }
 
+WindowLimits FftScreen::limits() const {
+  return WindowLimits{0.0, static_cast<double>(FNYQ_), kMinWidth};
+}
+
 FftScreen::Then FftScreen::marker_to(int px) {
   draw_marker();
-  v_.XMARK = std::clamp(axis().at(px), v_.XLEFT, v_.XRIGHT);
+  marker_to_pixel(v_, axis(), px);
   draw_marker();
   return Then::kStatus;
 }
 
-FftScreen::Then FftScreen::wheel(const Pointer& p) {
-  const PlotAxis a = axis();
-  // The frequency kept in place lies on the spectrum, so the window never zooms off it.
-  const double x = std::clamp(a.at(p.x), 0.0, std::max(0.0, static_cast<double>(FNYQ_)));
-  const FftView old = v_;
-  wheel_zoom(a, x, p.steps, kMinWidth, &v_.XLEFT, &v_.XRIGHT);
-  clamp_window();
-  if (!(width() >= kMinWidth)) v_ = old;
-  return Then::kWindow;
-}
-
-FftScreen::Then FftScreen::drag(const Pointer& p) {
-  if (p.first) {
-    drag_.end();
-    if (plot_rect(d_).contains(p.x0, p.y0)) {
-      drag_.begin(axis());
-      drag_mark_ = v_.XMARK;
-    }
-  }
-  if (!drag_.active()) return Then::kNextKey;
-  const PlotAxis& a = drag_.start();
-  const double w = allowed_shift(a.left, a.right, drag_.offset(p));
-  v_.XLEFT = a.left + w;
-  v_.XRIGHT = a.right + w;
-  // The marker stays on its frequency while that is in the window, else at the edge.
-  v_.XMARK = std::clamp(drag_mark_, v_.XLEFT, v_.XRIGHT);
-  if (p.last) drag_.end();
-  return Then::kWindow;
-}
-
 FftScreen::Then FftScreen::move_marker(double step) {
   draw_marker();
-  v_.XMARK = step < 0 ? std::max(v_.XLEFT, v_.XMARK + step) : std::min(v_.XRIGHT, v_.XMARK + step);
+  step_marker(v_, step);
   draw_marker();
   return Then::kStatus;
 }
 
 FftScreen::Then FftScreen::centre_marker() {
   draw_marker();
-  const double c = (v_.XLEFT + v_.XRIGHT) / 2;
-  if (v_.XMARK != c) {
-    v_.XMEM = v_.XMARK;
-    v_.XMARK = c;
-  } else {
-    // From the centre to the quarter point on the side opposite to where it stood.
-    v_.XMARK = v_.XMEM < c ? v_.XLEFT + 0.75 * width() : v_.XLEFT + 0.25 * width();
-    v_.XMEM = c;
-  }
+  torve::centre_marker(v_);
   draw_marker();
   return Then::kStatus;
 }
 
-void FftScreen::clamp_window() {
-  v_.XLEFT = std::max(0.0, v_.XLEFT);
-  v_.XRIGHT = std::min(static_cast<double>(FNYQ_), v_.XRIGHT);
-  v_.XMARK = std::min(v_.XRIGHT, std::max(v_.XLEFT, v_.XMARK));
-}
-
 FftScreen::Then FftScreen::widen(bool coarse) {
-  const double w = coarse ? width() : 0.25 * width();
-  const FftView old = v_;
-  v_.XLEFT -= w;
-  v_.XRIGHT += w;
-  clamp_window();
-  // A window lying beyond the Nyquist frequency of this spectrum cannot be clamped.
-  if (!(width() >= kMinWidth)) v_ = old;
+  widen_window(v_, coarse, limits());
   return Then::kWindow;
 }
 
 FftScreen::Then FftScreen::narrow(bool coarse) {
-  const double w = (coarse ? 0.1 : 0.33) * width();
-  const FftView old = v_;
-  v_.XLEFT = v_.XMARK - w;
-  v_.XRIGHT = v_.XMARK + w;
-  clamp_window();
-  // Zooming stops at a smallest width instead of collapsing the window.
-  if (!(width() >= kMinWidth)) v_ = old;
+  narrow_window(v_, coarse, limits());
   return Then::kWindow;
 }
 
-double FftScreen::allowed_shift(double left, double right, double w) const {
-  // The shift is reduced so that the edge stops at 0 or at the Nyquist frequency; a
-  // window already past the Nyquist frequency is thereby brought back onto the data.
-  if (w < 0 && left + w < 0) w = -std::max(0.0, left);
-  const double room = static_cast<double>(FNYQ_) - right;
-  if (w > 0 && w > room) w = room;
-  return w;
-}
-
 FftScreen::Then FftScreen::shift(double w) {
-  w = allowed_shift(v_.XLEFT, v_.XRIGHT, w);
-  v_.XLEFT += w;
-  v_.XRIGHT += w;
-  v_.XMARK += w;
+  shift_window(v_, w, limits());
   return Then::kWindow;
 }
 
@@ -609,40 +530,18 @@ FftScreen::Then FftScreen::zero_filling() {
 }
 
 FftScreen::Then FftScreen::frequency_dialog() {
-  clear_text();
-  d_.write(" \n_____F R E Q U E N C Y   L I M I T S" + std::string(44, '_') + "\n\n");
   const double W = width();
-  for (;;) {
-    d_.write(" \n\n" + fmt::X(5) + "Current window centre    = " +
-             fmt::F((v_.XLEFT + v_.XRIGHT) * 0.0005 - 30 + FPUMP_, 12, 4) + "\n" + fmt::X(5) +
-             "Current window width     = " + fmt::F(W / 1000, 12, 4) + "\n\n\n" + fmt::X(5) +
-             "Enter:\n\n" + fmt::X(5) + "+ve value = New centre frequency for display\n" +
-             fmt::X(5) + "-ve value = Width of display window (will be centred on the marker)\n" +
-             fmt::X(5) + "    ENTER = exit with no change\n\n" + fmt::X(5) + "    ..... ");
-    std::string line;
-    if (!d_.read_answer(&line)) break;  // ESC: no change, as an empty answer
-    if (line.size() > 80) line.resize(80);
-    if (line.empty()) break;
-    std::vector<double> vals;
-    if (!fmt::read_real_fields(line, 20, 1, &vals)) continue;
-    const double V = vals[0];
-    if (V == 0) break;
-    if (V > 0) {
-      if (V < FPUMP_ - 30 || V > FPUMP_ + 20) {
-        d_.WTXCOL(12);
-        d_.write("\n Entered: " + fmt::F(V, 12, 4) + "  Limits: " + fmt::F(FPUMP_ - 30, 12, 4) +
-                 fmt::F(FPUMP_ + 20, 12, 4) + "\n");
-        d_.WTXCOL(0);
-        continue;
-      }
-      const double centre = (V + 30 - FPUMP_) * 1000;
-      v_.XLEFT = centre - W / 2;
-      v_.XRIGHT = centre + W / 2;
-    } else {
-      if (V > -0.0001) continue;
-      v_.XLEFT = v_.XMARK - 500 * std::fabs(V);
-      v_.XRIGHT = v_.XMARK + 500 * std::fabs(V);
-    }
+  const WindowAnswer a = window_dialog(d_, (v_.XLEFT + v_.XRIGHT) * 0.0005 - 30 + FPUMP_, W / 1000,
+                                       FPUMP_ - 30, FPUMP_ + 20);
+  if (a.kind == WindowAnswer::Kind::kCentre) {
+    const double centre = (a.mhz + 30 - FPUMP_) * 1000;
+    v_.XLEFT = centre - W / 2;
+    v_.XRIGHT = centre + W / 2;
+  } else if (a.kind == WindowAnswer::Kind::kWidth) {
+    v_.XLEFT = v_.XMARK - 500 * a.mhz;
+    v_.XRIGHT = v_.XMARK + 500 * a.mhz;
+  }
+  if (a.kind != WindowAnswer::Kind::kNone) {
     if (v_.XMARK < v_.XLEFT || v_.XMARK > v_.XRIGHT) v_.XMARK = (v_.XLEFT + v_.XRIGHT) / 2;
     v_.XLEFT = std::max(0.0, v_.XLEFT);
     v_.XRIGHT = std::min(50000.0, v_.XRIGHT);
@@ -652,7 +551,6 @@ FftScreen::Then FftScreen::frequency_dialog() {
     }
     // The marker always stands inside the window it is drawn in.
     if (v_.XMARK < v_.XLEFT || v_.XMARK > v_.XRIGHT) v_.XMARK = (v_.XLEFT + v_.XRIGHT) / 2;
-    break;
   }
   clear_text();
   return Then::kWindow;
@@ -698,51 +596,13 @@ FftScreen::Then FftScreen::measure() {
   // Without a measured line the plot is redrawn, so that no construction of an earlier
   // measurement stands there as if it belonged to this one.
   if (!usable) window_redraw();
-  d_.WBKCOL(7);
-  d_.WTXCOL(1);
-  d_.WTXPOS(1, c0_ + 1);
-  d_.WTXOUT(fmt::A(peak_row1(r, FPUMP_), 80));
-  d_.WTXPOS(2, c0_ + 1);
-  if (usable) {
-    d_.WTXOUT(fmt::A(fwhh_row2(r), 80));
-  } else {
-    d_.WTXOUT(row2_);
-    d_.WTXCOL(15);
-    d_.WBKCOL(12);
-    d_.WTXPOS(2, c0_ + 1);
-    d_.WTXOUT(r.edge ? "***** no peak found: the search reached the end of the spectrum"
-                     : "***** no peak found: the spectrum is flat here");
-    d_.WBKCOL(7);
-  }
-  d_.WTXCOL(0);
+  show_peak_rows(d_, c0_, peak_row1(r, FPUMP_), fwhh_row2(r), r.edge, r.flat);
   record_line(peak_entry(r, FPUMP_, st_.FILNAM[position_]));
   if (!usable) return Then::kNextKey;
 
   const double dx = 5 * 0.75 * width() / d_.WIDTH();
   const double dy = 5.0 * v_.VMAX / d_.HEIGHT();
-  const PeakConstruction c = peak_construction(r, dx, dy, YTOP_);
-  if (!c.drawn) return Then::kNextKey;
-  auto segment = [&](const PeakSegment& s) {
-    d_.WMOVEW(s.x1, s.y1);
-    d_.WLINEW(s.x2, s.y2);
-  };
-  d_.WGRCOL(9);
-  for (int e = 0; e < c.n_ellipses; ++e) {
-    const size_t ie = static_cast<size_t>(e);
-    d_.WELLIPSE(3, c.ex[ie] - c.hx, c.ey[ie] - c.hy, c.ex[ie] + c.hx, c.ey[ie] + c.hy);
-  }
-  if (c.has_fit) {
-    d_.WGRCOL(12);
-    segment(c.fit);
-  }
-  d_.WGRCOL(14);
-  if (c.has_top) {
-    segment(c.vertical);
-    segment(c.top_bar);
-  }
-  segment(c.zero_bar);
-  if (c.has_half) segment(c.half);
-  d_.WGRCOL(15);
+  draw_peak_construction(d_, peak_construction(r, dx, dy, YTOP_));
   return Then::kNextKey;
 }
 
@@ -766,80 +626,24 @@ FftScreen::Then FftScreen::marker_as_line() {
 }
 
 FftScreen::Then FftScreen::cutoff_dialog() {
-  clear_text();
-  for (;;) {
-    d_.write("   \n Current height range for bisection:" +
-             fmt::F(ps_.peak.QCUT, kQcutShown.first, kQcutShown.second) + "\n" + fmt::X(25) +
-             " New range:   ");
-    std::string line;
-    if (!d_.read_answer(&line)) break;  // ESC keeps the cutoff
-    if (read_qcut_answer(line, &ps_.peak.QCUT) != CutoffAnswer::kAskAgain) break;
-  }
-  clear_text();
+  height_cutoff_dialog(d_, &ps_.peak.QCUT);
   return Then::kWindow;
 }
 
 FftScreen::Then FftScreen::mean(bool weighted) {
   if (!has_two_lines(ps_.peak)) {
     // Nothing to average: a short message, and nothing goes into the line list.
-    blank_row2();
-    d_.WTXCOL(15);
-    d_.WBKCOL(12);
-    d_.WTXPOS(2, c0_ + 1);
-    d_.WTXOUT(kNoMean);
-    d_.WTXCOL(0);
-    d_.WBKCOL(7);
-    d_.report(std::string(kNoMean).substr(6));
+    show_no_mean(d_, c0_);
     return Then::kNextKey;
   }
   const PeakMean m = mean_of_last_two(ps_.peak, weighted);
-  d_.WBKCOL(7);
-  d_.WTXCOL(9);
-  d_.WTXPOS(1, c0_ + 1);
-  d_.WTXOUT(fmt::A(mean_row1(m), 80));
-  d_.WTXCOL(0);
-  blank_row2();
-  if (weighted) {
-    d_.WTXPOS(2, c0_ + 1);
-    d_.WTXOUT(m.weights_zero ? "      plain mean: both peak heights are 0"
-                             : std::string(kWeightedNote));
-  }
-  if (m.uses_unusable) {
-    // One of the two positions comes from a search that found no peak.
-    d_.WTXCOL(15);
-    d_.WBKCOL(12);
-    d_.WTXPOS(2, c0_ + 51);
-    d_.WTXOUT("***** includes a failed peak");
-    d_.WTXCOL(0);
-    d_.WBKCOL(7);
-  }
+  show_mean_rows(d_, c0_, mean_row1(m), m);
   record_line(mean_entry(m, ps_.peak, FPUMP_, st_.FILNAM[position_]));
   return Then::kNextKey;
 }
 
 void FftScreen::record_line(const LineEntry& e) {
-  const std::string line = format_line_entry(e);
-  d_.output_line(line);
-  const std::string path = line_list_file(ps_.line_list_path);
-  std::string err;
-  if (append_to_line_list(path, line, &err)) return;
-  d_.report("line list not written: " + path + ": " + err);
-  // The message takes the widest free stretch of row 2, next to what the measurement
-  // wrote there, with a blank on each side.
-  const std::string row = d_.grid()[1].substr(static_cast<size_t>(c0_), 80);
-  const auto [best, best_len] = widest_blank_run(row);
-  const size_t lead = best == 0 ? 0 : 1;
-  const size_t trail = best + best_len >= row.size() ? 0 : 1;
-  if (best_len <= lead + trail) return;
-  std::string msg = "line list not written: " + err;
-  const size_t room = best_len - lead - trail;
-  if (msg.size() > room) msg = msg.substr(0, room);
-  d_.WTXCOL(15);
-  d_.WBKCOL(12);
-  d_.WTXPOS(2, c0_ + 1 + static_cast<int>(best + lead));
-  d_.WTXOUT(msg);
-  d_.WTXCOL(0);
-  d_.WBKCOL(7);
+  add_to_line_list(d_, c0_, line_list_file(ps_.line_list_path), e);
 }
 
 FftScreen::Then FftScreen::line_list() {

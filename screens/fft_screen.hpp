@@ -7,6 +7,7 @@
 #include <string>
 
 #include "display/display.hpp"
+#include "screens/marker_plot.hpp"
 #include "screens/plot_pointer.hpp"
 #include "state/program_state.hpp"
 
@@ -52,19 +53,15 @@ class FftScreen {
 
   void redraw(Then then);  // what an action leaves to be drawn again
   PlotAxis axis() const { return plot_axis(d_, v_.XLEFT, v_.XRIGHT); }
-  // The shift of the window by w (kHz) that keeps it between 0 and the Nyquist frequency
-  // (a window already past it is brought back onto the data).
-  double allowed_shift(double left, double right, double w) const;
+  // The window stays between 0 and the Nyquist frequency.
+  WindowLimits limits() const;
   Then marker_to(int px);  // the marker to the frequency of pixel column px
-  Then wheel(const Pointer& p);
-  Then drag(const Pointer& p);
 
   double width() const { return v_.XRIGHT - v_.XLEFT; }
   double pixel() const;  // one pixel of the plot width in kHz
   void set_viewport();
   void set_vertical();  // YTOP, YBOT, YUNIT, YWBOT from VMIN, VMAX
   void draw_marker();   // exclusive-or: a second call erases it
-  void clamp_window();
   void blank_row2();
   void clear_text();
 
@@ -104,8 +101,7 @@ class FftScreen {
   float YTOP_ = 0, YBOT_ = 0, YUNIT_ = 0, YWBOT_ = 0;
   std::string row2_;  // the 80-character row-2 message buffer
   DoubleClickGuard double_clicks_;
-  PlotDrag drag_;
-  double drag_mark_ = 0;  // the marker when the drag began
+  MarkerDrag drag_;
 };
 
 }  // namespace torve

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/fmt.hpp"
+#include "output/picture.hpp"
 #include "screens/fft_screen.hpp"
 #include "screens/intensity_zoom.hpp"
 #include "screens/screen_common.hpp"
@@ -37,7 +38,7 @@ const char* const kHelp[] = {
     "       click a record - open its spectrum (1..9)",
     " right click a record - its parameters (F1..F9)",
     "",
-    "",
+    "               ctrl P - picture of the window: torve_interferograms.png",
     "               Press ENTER to exit this HELP screen",
 };
 
@@ -216,6 +217,10 @@ bool Interferograms::key(int k) {
   }
   if (const int n = cell_of_key(k); n > 0) {
     open_cell(n);
+    return true;
+  }
+  if (k == kPictureKey) {
+    save_picture(d_, ps_.DIRNAM, kInterferogramsPicture);
     return true;
   }
   if (k <= 0 || k > 255) return true;

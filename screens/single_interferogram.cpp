@@ -8,6 +8,7 @@
 
 #include "core/fmt.hpp"
 #include "output/ascii_dump.hpp"
+#include "output/picture.hpp"
 #include "processing/baksub.hpp"
 #include "processing/decay.hpp"
 #include "processing/display_spectrum.hpp"
@@ -45,7 +46,7 @@ const char* const kHelp =
     "            U  - ASCII dump of current interferogram\n"
     "\n"
     " drag a cursor - move it with the pointer (as A/S, K/L)\n"
-    "\n"
+    "       ctrl P  - picture of the window (the file name with .int.png)\n"
     "                 Press ENTER to exit this HELP screen  ";
 
 int32_t truncated(double v) { return static_cast<int32_t>(std::trunc(v)); }
@@ -289,6 +290,10 @@ bool SingleInterferogram::key(int k) {
     d_.WTXOUT(std::string(80, ' '));
     recalculate();
     return false;
+  }
+  if (k == kPictureKey) {
+    save_picture(d_, ps_.DIRNAM, st_.FILNAM[position_] + ".int.png");
+    return true;
   }
   if (k <= 0 || k > 255) return true;  // extended keys, ESC and the like are ignored
   const bool fast = std::isupper(k) != 0;

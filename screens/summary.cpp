@@ -6,11 +6,12 @@
 #include <cstdlib>
 
 #include "core/fmt.hpp"
+#include "output/picture.hpp"
 #include "screens/catalogue_screen.hpp"
 #include "screens/intensity_zoom.hpp"
 #include "screens/interferograms.hpp"
-#include "screens/plot_pointer.hpp"
 #include "screens/open_spectrum.hpp"
+#include "screens/plot_pointer.hpp"
 #include "screens/scale.hpp"
 #include "screens/screen_common.hpp"
 #include "screens/synthesis_menu.hpp"
@@ -49,11 +50,11 @@ const char* const kHelp[] = {
     "                   U  - generate synthetic spectrum",
     "                   P  - toggle spectrum <-> histogram display style",
     "                   R  - restore initial settings",
-    "",
+    "                   V  - the synthetic spectrum on the BROADBAND screen",
     "                   I  - go the INTERFEROGRAMS screen",
     "                   O  - go to the spectrum under the cursor",
     "                   M  - catalogue of the lines of all spectra",
-    "",
+    "               ctrl P  - picture of the window: torve_summary.png",
     "              <ENTER> - (followed by Y) exit from the program",
     "                <ESC> - quick exit from the program",
     "",
@@ -86,6 +87,10 @@ class Summary {
       if (key == 27) end_program(d_);
       if (key == 13) {
         exit_question();
+        continue;
+      }
+      if (key == kPictureKey) {
+        save_picture(d_, ps_.DIRNAM, kSummaryPicture);
         continue;
       }
       if (key == -71 || key == -79) {
@@ -137,6 +142,10 @@ class Summary {
           continue;
         case 'M':
           line_catalogue(ps_, d_, DIRNAM_);
+          full_redraw();
+          continue;
+        case 'V':
+          show_broadband(ps_, d_, DIRNAM_);
           full_redraw();
           continue;
         case 'I':

@@ -7,7 +7,9 @@
 #include "core/fmt.hpp"
 #include "display/text_window.hpp"
 #include "output/synthetic_spectrum.hpp"
+#include "output/write_failure.hpp"
 #include "processing/synthesis.hpp"
+#include "screens/broadband_screen.hpp"
 
 namespace torve {
 namespace {
@@ -35,13 +37,7 @@ class SynthesisMenu {
   }
 
   void run() {
-    if (sy_.SBW == 0) sy_.SBW = kFirstWidth;
-    if (sy_.SDF == 0) sy_.SDF = kFirstSpacing;
-    if (sy_.NZSYN == 0) sy_.NZSYN = kFirstN;
-    d_.WBKCOL(7);
-    d_.WTXCOL(0);
-    d_.WCURSOR(1);
-    grid();
+    prepare();
     std::string typed;  // what stands typed when the menu is shown again
     for (;;) {
       follow_outside_cutoffs();
@@ -92,7 +88,7 @@ class SynthesisMenu {
           sy_.INOSC = sy_.INOSC == 1 ? 0 : 1;
           break;
         case 9:
-          synthesise();
+          synthesise(true);
           break;
         default:
           break;  // outside 0..9: the menu again
@@ -100,7 +96,28 @@ class SynthesisMenu {
     }
   }
 
+  // Key V of the Summary screen: the menu as it stands, a synthesis with its settings
+  // (the same running count and file, no completion screen), then the Broadband screen.
+  void synthesise_and_show() {
+    prepare();
+    follow_outside_cutoffs();
+    draw();
+    synthesise(false);
+    d_.WCURSOR(0);
+  }
+
  private:
+  // The first values on the first opening, the grid of the current settings.
+  void prepare() {
+    if (sy_.SBW == 0) sy_.SBW = kFirstWidth;
+    if (sy_.SDF == 0) sy_.SDF = kFirstSpacing;
+    if (sy_.NZSYN == 0) sy_.NZSYN = kFirstN;
+    d_.WBKCOL(7);
+    d_.WTXCOL(0);
+    d_.WCURSOR(1);
+    grid();
+  }
+
   void grid() { synthesis_grid(sy_, st_.FPUMP[1], st_.FPUMP[st_.NSPEC]); }
 
   // The item (1..9) a click or double click points at: rows 6 to 13 hold items 1 to 8,
@@ -301,16 +318,35 @@ class SynthesisMenu {
     }
   }
 
-  void synthesise() {
+  // Item 9, with the completion screen (whose V shows the spectrum), or without it: the
+  // spectrum shown at once, the file named on it, a file that could not be written
+  // reported first.
+  void synthesise(bool completion_screen) {
     if (sy_.NSYN > MAXSYN) {
       too_many_points(sy_.NSYN);
       return;
     }
     d_.WCURSOR(0);
     SynthesisOutcome done;
-    SYNTHS(sy_, st_, ps_.fft, ps_.spec, ps_.SMODE, ps_.NTAU, d_, &done);
+    if (!SYNTHS(sy_, st_, ps_.fft, ps_.spec, ps_.SMODE, ps_.NTAU, d_, &done)) return;
     remember_cutoffs();
-    synthetic_spectrum_output(ps_, d_, DIRNAM_, done);
+    take_synthesis(ps_, done);
+    std::string note;
+    if (completion_screen) {
+      if (!synthetic_spectrum_output(ps_, d_, DIRNAM_, done)) {
+        d_.WCURSOR(1);
+        return;
+      }
+    } else {
+      const std::string path = synthetic_spectrum_path(DIRNAM_);
+      std::string err;
+      if (write_synthesis_file(ps_, done, path, &err)) {
+        note = " written to " + path;
+      } else {
+        show_write_failure(d_, path, err);
+      }
+    }
+    broadband_screen(ps_, d_, note);
     d_.WCURSOR(1);
   }
 
@@ -326,6 +362,14 @@ class SynthesisMenu {
 
 void synthesis_menu(ProgramState& ps, Display& d, const std::string& DIRNAM) {
   SynthesisMenu(ps, d, DIRNAM).run();
+}
+
+void show_broadband(ProgramState& ps, Display& d, const std::string& DIRNAM) {
+  if (ps.broadband.made) {
+    broadband_screen(ps, d);
+    return;
+  }
+  SynthesisMenu(ps, d, DIRNAM).synthesise_and_show();
 }
 
 }  // namespace torve

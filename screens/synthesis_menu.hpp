@@ -14,4 +14,9 @@ namespace torve {
 // redraws its screen afterwards.
 void synthesis_menu(ProgramState& ps, Display& d, const std::string& DIRNAM);
 
+// Key V of the Summary screen: the Broadband screen on the last synthesis of the run, or,
+// without one, a synthesis with the menu's current settings first (the same running count
+// and file). The caller redraws its screen afterwards.
+void show_broadband(ProgramState& ps, Display& d, const std::string& DIRNAM);
+
 }  // namespace torve

@@ -7,6 +7,7 @@
 
 #include "input/spectrum_store.hpp"
 #include "processing/display_spectrum.hpp"
+#include "processing/extremes.hpp"
 #include "processing/fft_state.hpp"
 #include "processing/line_search.hpp"
 #include "processing/peak.hpp"
@@ -38,12 +39,18 @@ inline SpectrumSource record_now(const SpectrumStore& st, int32_t n) {
   return {st.IWORK_changes, st.NSKB, st.NSKE, n};
 }
 
+// The horizontal view of a plot with a frequency marker (FFT and Broadband screens): the
+// window's edges and the marker, on the plot's own axis.
+struct MarkedWindow {
+  double XLEFT = 0, XRIGHT = 0;
+  double XMARK = 0;  // 0 = never set
+  double XMEM = 0;   // marker position remembered by the centring key
+};
+
 // View of the FFT screen, kept for the whole run so that a later visit, also to another
-// spectrum, starts from the window, marker and mode it was left with.
-struct FftView {
-  double XLEFT = 0, XRIGHT = 0;   // kHz on the IF axis
-  double XMARK = 0;               // kHz; 0 = never set
-  double XMEM = 0;                // marker position remembered by the centring key
+// spectrum, starts from the window, marker and mode it was left with. The window and the
+// marker are in kHz on the IF axis.
+struct FftView : MarkedWindow {
   int DMODE = 0;                  // 1 power, 2 amplitude, 3 amplitude modified; 0 at start
   bool keep_scale = false;        // set by the noise-refine arrows: next full redraw keeps VMAX
   float VMIN = 0, VMAX = 1e-20f;  // vertical range of the plot
@@ -75,6 +82,25 @@ struct CatalogueState {
   int top = 0;              // the line shown in the first row of the list
 };
 
+// The last synthesis of the run as the Broadband screen shows it: its grid (SYN itself
+// stays in the synthesis state until the next synthesis), the pyramid of its extremes,
+// and the screen's view (window and marker in absolute MHz), its vertical range, and the
+// last two lines measured on it.
+struct BroadbandState {
+  bool made = false;  // a synthesis ran in this run
+  double SF0 = 0;     // MHz, frequency of SYN(1)
+  double SDF = 0;     // MHz, point spacing
+  int64_t NSYN = 0;
+  int32_t SMODE = 1;  // the mode it was made in (its label)
+  int used = 0;       // spectra coadded
+  ExtremesPyramid extremes;
+  MarkedWindow view;
+  float VMIN = 0, VMAX = 1e-20f;  // vertical range of the plot
+  float VAUTO = 1e-20f;           // VMAX of the last automatic scale, restored by R
+  PeakState peak;                 // the last two lines measured here (QCUT is the FFT screen's)
+  BisectorArrays<double> work;    // the fit's working arrays
+};
+
 struct ProgramState {
   SpectrumStore store;
   FftState fft;
@@ -98,6 +124,7 @@ struct ProgramState {
   InterferogramView intview;
   SynthesisState synth;  // the synthesis menu's settings and the synthetic spectrum SYN
   CatalogueState catalogue;
+  BroadbandState broadband;
 };
 
 // The settings of a line search in this state: the command line's threshold and Doppler

@@ -16,6 +16,8 @@
 //                               digit or a blank (trailing blanks ignored)
 //     size SNAP W H             SNAP.png is W x H pixels
 //     same SNAP1 SNAP2          the two pictures are identical
+//     samefile NAME SNAP        file NAME of the spectra directory holds the same bytes as
+//                               SNAP.png
 //     differ SNAP1 SNAP2        the two pictures differ
 //     pixel SNAP X Y RRGGBB     the colour of one pixel
 //     cellhas SNAP R C1 C2 RRGGBB    some pixel of text cells C1..C2 of row R has the colour
@@ -339,6 +341,12 @@ TEST_P(ScreenCase, Runs) {
       } else {
         EXPECT_FALSE(ra == rb) << a << " and " << b << " are the same";
       }
+    } else if (what == "samefile") {
+      std::string name, snap;
+      ls >> name >> snap;
+      ASSERT_TRUE(fs::is_regular_file(data / name)) << name << " was not written";
+      EXPECT_TRUE(slurp(data / name) == slurp(snaps / (snap + ".png")))
+          << name << " and " << snap << ".png differ";
     } else if (what == "stderr") {
       const std::string text = rest();
       EXPECT_NE(err.find(text), std::string::npos) << err;
