@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
 
 #include "core/fmt.hpp"
 #include "processing/decay.hpp"
@@ -58,22 +65,25 @@ void synthesis_grid(SynthesisState& sy, double fpump_first, double fpump_last) {
   sy.NSYN = synthesis_points(sy.span, sy.SDF);
 }
 
-void load_synthesis_record(SpectrumStore& st, const SynthesisState& sy, int p, int32_t NTAU) {
-  const int k = st.INDX[p];
-  const int32_t npts = std::clamp<int32_t>(st.NPTSK[k], 0, MAXPTS);
-  st.NPTS = npts;
-  if (sy.ICUTM == 0) {
-    st.load_cutoffs(k);
-  } else {
-    st.cutoffs_slot = k;
-    st.NSKB = sy.ICUT1 - 1;
-    st.NSKE = std::max(0, npts - sy.ICUT2);  // a shorter record is used up to its end
-  }
-  st.YSTEP = st.YSTEPK[k];
-  st.XSTEP = st.XSTEPK[k];
+namespace {
 
+// The points in use of slot k's record as the synthesis takes them: the record's own
+// cutoffs in auto mode; points ICUT1..ICUT2 in manual mode (a shorter record up to its
+// end).
+struct Cutoffs {
+  int32_t NPTS, NSKB, NSKE;
+};
+Cutoffs synthesis_cutoffs(const SpectrumStore& st, const SynthesisState& sy, int k) {
+  const int32_t npts = std::clamp<int32_t>(st.NPTSK[k], 0, MAXPTS);
+  if (sy.ICUTM == 0) return {npts, st.NSKIPB[k], st.NSKIPE[k]};
+  return {npts, sy.ICUT1 - 1, std::max(0, npts - sy.ICUT2)};
+}
+
+// IWORK(1..NPTS) of slot k: scaled by 1000/NAVERK unless INOSC is 1, weighted by
+// exp(i/NTAU) when NTAU is negative.
+void synthesis_points(const SpectrumStore& st, const SynthesisState& sy, int k, int32_t npts,
+                      int32_t NTAU, int32_t* IWORK) {
   const int32_t* src = st.IDAT(k);
-  int32_t* IWORK = st.IWORK.data();
   if (sy.INOSC == 1) {
     std::copy(src + 1, src + 1 + npts, IWORK + 1);
   } else {
@@ -82,6 +92,24 @@ void load_synthesis_record(SpectrumStore& st, const SynthesisState& sy, int p, i
   }
   // Only an attenuating decay is applied here; a growing one set elsewhere is not.
   if (NTAU < 0) apply_decay(IWORK, npts, NTAU);
+}
+
+}  // namespace
+
+void load_synthesis_record(SpectrumStore& st, const SynthesisState& sy, int p, int32_t NTAU) {
+  const int k = st.INDX[p];
+  const Cutoffs c = synthesis_cutoffs(st, sy, k);
+  st.NPTS = c.NPTS;
+  if (sy.ICUTM == 0) {
+    st.load_cutoffs(k);
+  } else {
+    st.cutoffs_slot = k;
+    st.NSKB = c.NSKB;
+    st.NSKE = c.NSKE;
+  }
+  st.YSTEP = st.YSTEPK[k];
+  st.XSTEP = st.XSTEPK[k];
+  synthesis_points(st, sy, k, c.NPTS, NTAU, st.IWORK.data());
   st.IWORK_changed();
 }
 
@@ -126,8 +154,8 @@ double synthesis_noise_level(const FftState& fs) {
   return estimate_noise(fs, kNoiseFrom, kNoiseTo);
 }
 
-void coadd_synthesis_record(SynthesisState& sy, const FftState& fs, DisplaySpectrum& ds, double fp,
-                            int32_t SMODE, double PNOISE) {
+void prepare_synthesis_spectrum(const FftState& fs, DisplaySpectrum& ds, int32_t SMODE,
+                                double PNOISE) {
   if (SMODE == kModeAmplitudeModified) {
     // Every point, the blanked ones too, with the one noise level of the synthesis.
     ds.PNOISE = PNOISE;
@@ -137,6 +165,11 @@ void coadd_synthesis_record(SynthesisState& sy, const FftState& fs, DisplaySpect
     const double FLO = kNoiseFrom, FHI = kNoiseTo;
     PPSET(ds, fs, FLO, FHI, SMODE);
   }
+}
+
+void coadd_synthesis_record(SynthesisState& sy, const FftState& fs, DisplaySpectrum& ds, double fp,
+                            int32_t SMODE, double PNOISE) {
+  prepare_synthesis_spectrum(fs, ds, SMODE, PNOISE);
   coadd(sy, fp, ds.SPEC.data(), fs.NSP, fs.DFFT * 0.001);
 }
 
@@ -145,6 +178,136 @@ bool synthesise_position(SynthesisState& sy, SpectrumStore& st, FftState& fs, Di
   if (!transform_synthesis_record(sy, st, fs, p, NTAU, con)) return false;
   coadd_synthesis_record(sy, fs, ds, st.FPUMP[p], SMODE, PNOISE);
   return true;
+}
+
+namespace {
+
+// What a worker found for one position: its display spectrum, ready to be coadded.
+struct Transformed {
+  DisplaySpectrum ds;
+  bool ready = false;
+  bool used = false;  // false: the cutoffs leave no point of the record
+  int32_t NSP = 0;
+  double DFFT = 0;
+  int32_t n = 0, NSKB = 0, last_used = 0;
+};
+
+// The transforms of a synthesis on several threads. Workers take the positions in order,
+// each transforming its record with its own engine state and preparing the display
+// spectrum into a slot of a ring; the calling thread coadds the slots in position order,
+// so that every sum is formed as in one thread. A worker waits while the ring is full.
+// Only the calling thread touches the store's working record, the console and SYN.
+class SynthesisWorkers {
+ public:
+  SynthesisWorkers(const SynthesisState& sy, const SpectrumStore& st, const DisplaySpectrum& ds,
+                   int32_t SMODE, int32_t NTAU, double PNOISE, int threads)
+      : sy_(sy), st_(st), SMODE_(SMODE), NTAU_(NTAU), PNOISE_(PNOISE) {
+    ring_.resize(static_cast<size_t>(2 * threads + 2));
+    for (Transformed& t : ring_) t.ds.BLANK = ds.BLANK;
+    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  }
+
+  ~SynthesisWorkers() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+    }
+    to_workers_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+
+  // The slot of position p once it is ready. The wait is never longer than the transform
+  // of one record, which one thread would spend there as well, so the console is polled
+  // once a position, as there.
+  const Transformed& result(int p) {
+    std::unique_lock<std::mutex> lock(m_);
+    Transformed& t = slot(p);
+    to_main_.wait(lock, [&] { return t.ready || error_ != nullptr; });
+    if (!t.ready) std::rethrow_exception(error_);
+    return t;
+  }
+
+  // Position p is coadded: its slot takes a later position.
+  void release(int p) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      slot(p).ready = false;
+      done_ = p;
+    }
+    to_workers_.notify_all();
+  }
+
+ private:
+  Transformed& slot(int p) { return ring_[static_cast<size_t>(p) % ring_.size()]; }
+
+  void work() {
+    auto fs = std::make_unique<FftState>();
+    std::vector<int32_t> IWORK(MAXPTS + 1, 0);
+    NullConsole quiet;
+    for (;;) {
+      int p;
+      {
+        std::unique_lock<std::mutex> lock(m_);
+        to_workers_.wait(lock, [&] {
+          return stop_ || next_ > st_.NSPEC || next_ <= done_ + static_cast<int>(ring_.size());
+        });
+        if (stop_ || next_ > st_.NSPEC) return;
+        p = next_++;
+      }
+      Transformed& t = slot(p);
+      try {
+        transform(p, *fs, IWORK, quiet, t);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(m_);
+        if (!error_) error_ = std::current_exception();
+        to_main_.notify_all();
+        return;
+      }
+      {
+        std::lock_guard<std::mutex> lock(m_);
+        t.ready = true;
+      }
+      to_main_.notify_all();
+    }
+  }
+
+  // The same steps as transform_synthesis_record and coadd_synthesis_record, on the
+  // worker's own record and engine state.
+  void transform(int p, FftState& fs, std::vector<int32_t>& IWORK, Console& quiet, Transformed& t) {
+    const int k = st_.INDX[p];
+    const Cutoffs c = synthesis_cutoffs(st_, sy_, k);
+    t.used = c.NSKB < c.NPTS - c.NSKE;
+    if (!t.used) return;
+    synthesis_points(st_, sy_, k, c.NPTS, NTAU_, IWORK.data());
+    fs.NFFT = -std::max(sy_.NZSYN, 1);
+    FFTEXE(fs, std::span<const int32_t>(IWORK), c.NPTS, c.NSKB, c.NSKE, st_.XSTEPK[k], quiet);
+    prepare_synthesis_spectrum(fs, t.ds, SMODE_, PNOISE_);
+    t.NSP = fs.NSP;
+    t.DFFT = fs.DFFT;
+    t.n = fs.NFFT;
+    t.NSKB = c.NSKB;
+    t.last_used = c.NPTS - c.NSKE;
+  }
+
+  const SynthesisState& sy_;
+  const SpectrumStore& st_;
+  const int32_t SMODE_, NTAU_;
+  const double PNOISE_;
+  std::vector<Transformed> ring_;
+  std::mutex m_;
+  std::condition_variable to_main_, to_workers_;
+  int next_ = 1;  // the next position to transform
+  int done_ = 0;  // the last position coadded
+  bool stop_ = false;
+  std::exception_ptr error_;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
+int synthesis_threads(const SynthesisState& sy) {
+  if (sy.threads > 0) return sy.threads;
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 bool SYNTHS(SynthesisState& sy, SpectrumStore& st, FftState& fs, DisplaySpectrum& ds, int32_t SMODE,
@@ -157,22 +320,59 @@ bool SYNTHS(SynthesisState& sy, SpectrumStore& st, FftState& fs, DisplaySpectrum
   o.decay = NTAU < 0 ? NTAU : 0;
   bool have_noise = SMODE != kModeAmplitudeModified;
   con.write("\n\n");
-  for (int p = 1; p <= st.NSPEC; ++p) {
-    con.write(fmt::I(p, 5));
-    con.poll();
-    if (!transform_synthesis_record(sy, st, fs, p, NTAU, con)) {
-      ++o.left_out;
-      continue;
+  const int threads = synthesis_threads(sy);
+  if (threads <= 1 || st.NSPEC < 2) {
+    for (int p = 1; p <= st.NSPEC; ++p) {
+      con.write(fmt::I(p, 5));
+      con.poll();
+      if (!transform_synthesis_record(sy, st, fs, p, NTAU, con)) {
+        ++o.left_out;
+        continue;
+      }
+      if (!have_noise) {
+        o.PNOISE = synthesis_noise_level(fs);
+        have_noise = true;
+      }
+      coadd_synthesis_record(sy, fs, ds, st.FPUMP[p], SMODE, o.PNOISE);
+      ++o.used;
+      o.NSKB = st.NSKB;
+      o.last_used = st.NPTS - st.NSKE;
+      o.n = fs.NFFT;
     }
-    if (!have_noise) {
+  } else {
+    const int32_t nfcall = fs.NFCALL;
+    const uint64_t changes = st.IWORK_changes;
+    // The one noise level of the modified amplitude comes from the first record used.
+    for (int p = 1; p <= st.NSPEC && !have_noise; ++p) {
+      if (!transform_synthesis_record(sy, st, fs, p, NTAU, con)) continue;
       o.PNOISE = synthesis_noise_level(fs);
       have_noise = true;
     }
-    coadd_synthesis_record(sy, fs, ds, st.FPUMP[p], SMODE, o.PNOISE);
-    ++o.used;
-    o.NSKB = st.NSKB;
-    o.last_used = st.NPTS - st.NSKE;
-    o.n = fs.NFFT;
+    {
+      SynthesisWorkers workers(sy, st, ds, SMODE, NTAU, o.PNOISE, threads);
+      for (int p = 1; p <= st.NSPEC; ++p) {
+        con.write(fmt::I(p, 5));
+        con.poll();
+        const Transformed& t = workers.result(p);
+        if (t.used) {
+          coadd(sy, st.FPUMP[p], t.ds.SPEC.data(), t.NSP, t.DFFT * 0.001);
+          ++o.used;
+          o.NSKB = t.NSKB;
+          o.last_used = t.last_used;
+          o.n = t.n;
+        } else {
+          ++o.left_out;
+        }
+        workers.release(p);
+      }
+    }
+    // The store's current record and the engine end as one thread leaves them: with the
+    // last position loaded and, where it is used, transformed and prepared.
+    if (transform_synthesis_record(sy, st, fs, st.NSPEC, NTAU, con)) {
+      prepare_synthesis_spectrum(fs, ds, SMODE, o.PNOISE);
+    }
+    fs.NFCALL = nfcall + o.used;
+    st.IWORK_changes = changes + static_cast<uint64_t>(st.NSPEC);
   }
   if (o.used == 0) {
     // Nothing transformed: the cutoffs of the last record, and the n that was asked for.
