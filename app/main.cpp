@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// More threads than this would only wait for one another on any machine this runs on.
+constexpr int kMostThreads = 256;
+
 struct Options {
   std::string config;
   bool config_given = false;  // --config: a file of the user's choice, not the usual place
@@ -35,6 +39,8 @@ struct Options {
   bool help = false;
   bool version = false;
   bool init_config = false;
+  int max_spectra = torve::MAXSPC;
+  int threads = 0;  // 0: every core
 };
 
 // The whole of a text file; false with the reason when it cannot be read (a directory
@@ -67,6 +73,16 @@ bool set_key_script(Options& o, const std::string& script, std::string* msg) {
   }
   o.script = script;
   o.have_script = true;
+  return true;
+}
+
+// A whole number from lo to hi, written in full; false otherwise.
+bool read_count(const std::string& v, int lo, int hi, int* out) {
+  int n = 0;
+  const char* end = v.data() + v.size();
+  const auto r = std::from_chars(v.data(), end, n);
+  if (v.empty() || r.ec != std::errc() || r.ptr != end || n < lo || n > hi) return false;
+  *out = n;
   return true;
 }
 
@@ -143,6 +159,21 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string& v, std::string*) {
        o.key_log = v;
        return true;
+     }},
+    {"--max-spectra", "N", "a number of spectra",
+     "read at most N spectral files of a directory (1 to 100000, default 1000)",
+     [](Options& o, const std::string& v, std::string* msg) {
+       if (read_count(v, 1, torve::kMostSpectra, &o.max_spectra)) return true;
+       *msg = "--max-spectra " + v + ": give a whole number from 1 to " +
+              std::to_string(torve::kMostSpectra);
+       return false;
+     }},
+    {"--threads", "N", "a number of threads",
+     "transform the spectra of a synthesis on N threads (default: one a core)",
+     [](Options& o, const std::string& v, std::string* msg) {
+       if (read_count(v, 1, kMostThreads, &o.threads)) return true;
+       *msg = "--threads " + v + ": give a whole number from 1 to " + std::to_string(kMostThreads);
+       return false;
      }},
     {"--init-config", nullptr, nullptr, "write a configuration file to start from, then end",
      set_flag<&Options::init_config>},
@@ -278,6 +309,8 @@ int main(int argc, char** argv) {
   state->IFOUND = cfg.IFOUND;
   state->config_path = cfg.path;
   state->line_list_path = opt.lines;
+  state->store.max_spectra = opt.max_spectra;
+  state->synth.threads = opt.threads;
   try {
     torve::Display display(*backend, wc);
     if (!opt.key_log.empty() && !display.set_key_log(opt.key_log)) {

@@ -406,7 +406,9 @@ bool list_directory(const std::filesystem::path& dir, std::vector<PickerEntry>* 
     const std::string name = it->path().filename().string();
     if (name.empty() || name[0] == '.') continue;
     std::error_code tec;
-    const bool is_dir = fs::is_directory(it->path(), tec);
+    // The entry's own type, from the directory listing where it says (a link is
+    // followed): no further look at the file, which counts with thousands of scans.
+    const bool is_dir = it->is_directory(tec);
     (is_dir ? dirs : files).push_back({name, is_dir});
   }
   if (ec) {

@@ -60,6 +60,7 @@ std::string text_block_shown(std::string_view text) {
 int READSPK(SpectrumStore& st, Console& con, int k, const std::string& dir,
             const std::string& name) {
   int status = kReadOk;
+  st.ensure_slots(k);
   con.write("    " + fmt::A(name, 12));
 
   const std::string path = dir.empty() ? name : dir + "/" + name;
@@ -126,7 +127,7 @@ int READSPK(SpectrumStore& st, Console& con, int k, const std::string& dir,
 
   // The points held go straight into the slot; any beyond MAXPTS are read and dropped.
   const int held = std::min(st.NPTS, MAXPTS);
-  int32_t* idat = st.IDAT(k);
+  int32_t* idat = st.record_of(k, held);
   const size_t want = static_cast<size_t>(held) * sizeof(int32_t);
   if (read_full(fd, idat + 1, want) < want) return reject("ends before its last point");
   for (int extra = st.NPTS - held; extra > 0;) {
