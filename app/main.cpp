@@ -169,7 +169,7 @@ const OptionSpec kOptions[] = {
        return false;
      }},
     {"--threads", "N", "a number of threads",
-     "transform the spectra of a synthesis on N threads (default: one a core)",
+     "read and transform the spectra on N threads (default: one a core)",
      [](Options& o, const std::string& v, std::string* msg) {
        if (read_count(v, 1, kMostThreads, &o.threads)) return true;
        *msg = "--threads " + v + ": give a whole number from 1 to " + std::to_string(kMostThreads);

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <span>
-#include <thread>
 #include <vector>
 
 #include "core/fmt.hpp"
+#include "core/ordered_workers.hpp"
 #include "processing/decay.hpp"
 #include "processing/fft.hpp"
 
@@ -185,130 +182,51 @@ namespace {
 // What a worker found for one position: its display spectrum, ready to be coadded.
 struct Transformed {
   DisplaySpectrum ds;
-  bool ready = false;
   bool used = false;  // false: the cutoffs leave no point of the record
   int32_t NSP = 0;
   double DFFT = 0;
   int32_t n = 0, NSKB = 0, last_used = 0;
 };
 
-// The transforms of a synthesis on several threads. Workers take the positions in order,
-// each transforming its record with its own engine state and preparing the display
-// spectrum into a slot of a ring; the calling thread coadds the slots in position order,
-// so that every sum is formed as in one thread. A worker waits while the ring is full.
-// Only the calling thread touches the store's working record, the console and SYN.
-class SynthesisWorkers {
+// One position of a synthesis as a worker thread transforms it, the same steps as
+// transform_synthesis_record and prepare_synthesis_spectrum on the worker's own record and
+// engine state; the store is only read.
+class SynthesisJob {
  public:
-  SynthesisWorkers(const SynthesisState& sy, const SpectrumStore& st, const DisplaySpectrum& ds,
-                   int32_t SMODE, int32_t NTAU, double PNOISE, int threads)
-      : sy_(sy), st_(st), SMODE_(SMODE), NTAU_(NTAU), PNOISE_(PNOISE) {
-    ring_.resize(static_cast<size_t>(2 * threads + 2));
-    for (Transformed& t : ring_) t.ds.BLANK = ds.BLANK;
-    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
-  }
+  SynthesisJob(const SynthesisState& sy, const SpectrumStore& st, int32_t BLANK, int32_t SMODE,
+               int32_t NTAU, double PNOISE)
+      : sy_(sy), st_(st), BLANK_(BLANK), SMODE_(SMODE), NTAU_(NTAU), PNOISE_(PNOISE) {}
 
-  ~SynthesisWorkers() {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      stop_ = true;
-    }
-    to_workers_.notify_all();
-    for (std::thread& t : workers_) t.join();
-  }
-
-  // The slot of position p once it is ready. The wait is never longer than the transform
-  // of one record, which one thread would spend there as well, so the console is polled
-  // once a position, as there.
-  const Transformed& result(int p) {
-    std::unique_lock<std::mutex> lock(m_);
-    Transformed& t = slot(p);
-    to_main_.wait(lock, [&] { return t.ready || error_ != nullptr; });
-    if (!t.ready) std::rethrow_exception(error_);
-    return t;
-  }
-
-  // Position p is coadded: its slot takes a later position.
-  void release(int p) {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      slot(p).ready = false;
-      done_ = p;
-    }
-    to_workers_.notify_all();
-  }
-
- private:
-  Transformed& slot(int p) { return ring_[static_cast<size_t>(p) % ring_.size()]; }
-
-  void work() {
-    auto fs = std::make_unique<FftState>();
-    std::vector<int32_t> IWORK(MAXPTS + 1, 0);
-    NullConsole quiet;
-    for (;;) {
-      int p;
-      {
-        std::unique_lock<std::mutex> lock(m_);
-        to_workers_.wait(lock, [&] {
-          return stop_ || next_ > st_.NSPEC || next_ <= done_ + static_cast<int>(ring_.size());
-        });
-        if (stop_ || next_ > st_.NSPEC) return;
-        p = next_++;
-      }
-      Transformed& t = slot(p);
-      try {
-        transform(p, *fs, IWORK, quiet, t);
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(m_);
-        if (!error_) error_ = std::current_exception();
-        to_main_.notify_all();
-        return;
-      }
-      {
-        std::lock_guard<std::mutex> lock(m_);
-        t.ready = true;
-      }
-      to_main_.notify_all();
-    }
-  }
-
-  // The same steps as transform_synthesis_record and coadd_synthesis_record, on the
-  // worker's own record and engine state.
-  void transform(int p, FftState& fs, std::vector<int32_t>& IWORK, Console& quiet, Transformed& t) {
+  void operator()(int p, Transformed& t) {
     const int k = st_.INDX[p];
     const Cutoffs c = synthesis_cutoffs(st_, sy_, k);
     t.used = c.NSKB < c.NPTS - c.NSKE;
     if (!t.used) return;
-    synthesis_points(st_, sy_, k, c.NPTS, NTAU_, IWORK.data());
-    fs.NFFT = -std::max(sy_.NZSYN, 1);
-    FFTEXE(fs, std::span<const int32_t>(IWORK), c.NPTS, c.NSKB, c.NSKE, st_.XSTEPK[k], quiet);
-    prepare_synthesis_spectrum(fs, t.ds, SMODE_, PNOISE_);
-    t.NSP = fs.NSP;
-    t.DFFT = fs.DFFT;
-    t.n = fs.NFFT;
+    synthesis_points(st_, sy_, k, c.NPTS, NTAU_, IWORK_.data());
+    fs_->NFFT = -std::max(sy_.NZSYN, 1);
+    FFTEXE(*fs_, std::span<const int32_t>(IWORK_), c.NPTS, c.NSKB, c.NSKE, st_.XSTEPK[k], quiet_);
+    t.ds.BLANK = BLANK_;
+    prepare_synthesis_spectrum(*fs_, t.ds, SMODE_, PNOISE_);
+    t.NSP = fs_->NSP;
+    t.DFFT = fs_->DFFT;
+    t.n = fs_->NFFT;
     t.NSKB = c.NSKB;
     t.last_used = c.NPTS - c.NSKE;
   }
 
+ private:
   const SynthesisState& sy_;
   const SpectrumStore& st_;
-  const int32_t SMODE_, NTAU_;
+  const int32_t BLANK_, SMODE_, NTAU_;
   const double PNOISE_;
-  std::vector<Transformed> ring_;
-  std::mutex m_;
-  std::condition_variable to_main_, to_workers_;
-  int next_ = 1;  // the next position to transform
-  int done_ = 0;  // the last position coadded
-  bool stop_ = false;
-  std::exception_ptr error_;
-  std::vector<std::thread> workers_;
+  std::shared_ptr<FftState> fs_ = std::make_shared<FftState>();
+  std::vector<int32_t> IWORK_ = std::vector<int32_t>(MAXPTS + 1, 0);
+  NullConsole quiet_;
 };
 
 }  // namespace
 
-int synthesis_threads(const SynthesisState& sy) {
-  if (sy.threads > 0) return sy.threads;
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
+int synthesis_threads(const SynthesisState& sy) { return worker_threads(sy.threads); }
 
 bool SYNTHS(SynthesisState& sy, SpectrumStore& st, FftState& fs, DisplaySpectrum& ds, int32_t SMODE,
             int32_t NTAU, Console& con, SynthesisOutcome* out) {
@@ -349,11 +267,16 @@ bool SYNTHS(SynthesisState& sy, SpectrumStore& st, FftState& fs, DisplaySpectrum
       have_noise = true;
     }
     {
-      SynthesisWorkers workers(sy, st, ds, SMODE, NTAU, o.PNOISE, threads);
+      // Workers transform the records; this thread coadds them in position order, so
+      // that every sum is formed as in one thread, and alone uses the console.
+      OrderedWorkers<Transformed> workers(1, st.NSPEC, threads, [&] {
+        return OrderedWorkers<Transformed>::Job(
+            SynthesisJob(sy, st, ds.BLANK, SMODE, NTAU, o.PNOISE));
+      });
       for (int p = 1; p <= st.NSPEC; ++p) {
         con.write(fmt::I(p, 5));
         con.poll();
-        const Transformed& t = workers.result(p);
+        const Transformed& t = workers.wait_for(p);
         if (t.used) {
           coadd(sy, st.FPUMP[p], t.ds.SPEC.data(), t.NSP, t.DFFT * 0.001);
           ++o.used;
