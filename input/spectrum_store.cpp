@@ -1,18 +1,48 @@
 #include "input/spectrum_store.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <new>
 
 namespace torve {
 
 namespace {
 
-// Points per chunk of record storage (4 MiB): a thousand records of 4096 points take 16.
-constexpr size_t kChunkPoints = size_t{1} << 20;
+// Points per chunk of record storage (8 MiB): a thousand records of 4096 points take 2.
+constexpr size_t kChunkPoints = size_t{1} << 21;
+// Chunks start on this boundary so that the system can back them with large pages.
+constexpr size_t kLargePage = size_t{2} << 20;
 
 // What a slot without a record reads as.
 const std::array<int32_t, MAXPTS + 1> kNoPoints{};
 
 }  // namespace
+
+// The chunk is mapped from the system (zeroed), aligned to a large page and asked to be
+// backed by large pages: reading thousands of records then costs one page fault for
+// every 2 MiB instead of every 4 KiB.
+SpectrumStore::Chunk::Chunk(size_t points) {
+  const size_t want = points * sizeof(int32_t);
+  bytes_ = want + kLargePage;
+  base_ = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (base_ == MAP_FAILED) {
+    base_ = nullptr;
+    throw std::bad_alloc();
+  }
+  const uintptr_t at = reinterpret_cast<uintptr_t>(base_);
+  const uintptr_t aligned = (at + kLargePage - 1) & ~(kLargePage - 1);
+  data_ = reinterpret_cast<int32_t*>(aligned);
+  // Hints only: where the system does not take them the memory is used as it comes.
+#ifdef MADV_HUGEPAGE
+  ::madvise(data_, want, MADV_HUGEPAGE);
+#endif
+}
+
+SpectrumStore::Chunk::~Chunk() {
+  if (base_ != nullptr) ::munmap(base_, bytes_);
+}
 
 SpectrumStore::SpectrumStore() : IWORK(MAXPTS + 1, 0), IWORK0(MAXPTS + 1, 0) {
   ensure_slots(MAXSPC);
@@ -105,8 +135,8 @@ int32_t* SpectrumStore::record_space(int npts) {
   std::lock_guard<std::mutex> lock(chunks_mutex_);
   if (need > chunk_left_) {
     const size_t size = std::max(need, kChunkPoints);
-    chunks_.push_back(std::make_unique<int32_t[]>(size));
-    chunk_next_ = chunks_.back().get();
+    chunks_.emplace_back(size);
+    chunk_next_ = chunks_.back().data();
     chunk_left_ = size;
   }
   int32_t* p = chunk_next_;

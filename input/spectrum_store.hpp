@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -88,7 +87,25 @@ struct SpectrumStore {
   // Records live in large chunks, each record whole within one; slots point into them.
   std::vector<int32_t*> idat_;
   std::vector<int32_t> idat_room_;  // points each slot's record has room for
-  std::vector<std::unique_ptr<int32_t[]>> chunks_;
+  // A block of memory from the system, zeroed, returned on destruction.
+  class Chunk {
+   public:
+    explicit Chunk(size_t points);
+    Chunk(Chunk&& o) noexcept : base_(o.base_), bytes_(o.bytes_), data_(o.data_) {
+      o.base_ = nullptr;
+    }
+    Chunk(const Chunk&) = delete;
+    Chunk& operator=(const Chunk&) = delete;
+    Chunk& operator=(Chunk&&) = delete;
+    ~Chunk();
+    int32_t* data() const { return data_; }
+
+   private:
+    void* base_ = nullptr;
+    size_t bytes_ = 0;
+    int32_t* data_ = nullptr;
+  };
+  std::vector<Chunk> chunks_;
   size_t chunk_left_ = 0;
   int32_t* chunk_next_ = nullptr;
   std::mutex chunks_mutex_;

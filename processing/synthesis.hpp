@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/zeroed_vector.hpp"
 #include "display/console.hpp"
 #include "input/spectrum_store.hpp"
 #include "processing/display_spectrum.hpp"
@@ -33,7 +34,8 @@ struct SynthesisState {
   double span = 0;   // MHz
   int64_t NSYN = 0;  // points of the grid; may exceed MAXSYN, the synthesis then refuses
 
-  std::vector<double> SYN = std::vector<double>(MAXSYN + 1, 0.0);  // SYN[1..NSYN]
+  // SYN[1..NSYN]; its pages are taken from the system only when a synthesis uses them.
+  ZeroedVector<double> SYN = ZeroedVector<double>(MAXSYN + 1);
 
   // Threads that transform the records: 0 for every hardware thread, 1 for the calling
   // thread alone. The result is the same whatever the number.
