@@ -197,6 +197,9 @@ void Display::WMOVE(int x, int y) { canvas_.move_to(x, y); }
 void Display::WLINE(int x, int y) { canvas_.line_to(x, y); }
 void Display::WMOVEW(double x, double y) { canvas_.move_to_w(x, y); }
 void Display::WLINEW(double x, double y) { canvas_.line_to_w(x, y); }
+void Display::lines_to_w(const std::vector<double>& x, const std::vector<double>& y) {
+  canvas_.polyline_w(x.data(), y.data(), std::min(x.size(), y.size()));
+}
 void Display::WFILL(int x, int y, int border) { canvas_.flood_fill(x, y, border); }
 
 void Display::WVIEWP(int x1, int y1, int x2, int y2) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "display/display.hpp"
 #include "state/program_state.hpp"
@@ -87,7 +88,8 @@ class FftScreen {
   // window that moves onto the spectrum gets a scale of its own instead of keeping it.
   bool scale_without_points_ = false;
   float YTOP_ = 0, YBOT_ = 0, YUNIT_ = 0, YWBOT_ = 0;
-  std::string row2_;  // the 80-character row-2 message buffer
+  std::string row2_;                       // the 80-character row-2 message buffer
+  std::vector<double> trace_x_, trace_y_;  // the points of the trace being drawn
 };
 
 }  // namespace torve
