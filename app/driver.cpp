@@ -60,6 +60,38 @@ std::vector<std::string> wrapped(const Display& d, const std::string& text, int 
   return lines;
 }
 
+// The notice under the title bands that the default window is in use: the lines of
+// `what` in bold from x = 100 (a long one continues on the next lines), then the window
+// size and the hint, if any, in italics. The console text below it moves down as far as
+// it reaches.
+void draw_config_notice(Display& d, int colour, const std::vector<std::string>& what,
+                        const std::string& hint = "") {
+  d.WGRCOL(colour);
+  d.WFONT("t'Arial'h18w9e");
+  int y = 220;
+  for (const std::string& text : what) {
+    for (const std::string& line : wrapped(d, text, d.XMAX() - kTitleMargin - 100)) {
+      d.WMOVE(100, y);
+      d.WGTEXT(line);
+      y += kNoticeLine;
+    }
+  }
+  d.WFONT("t'Arial'h18w9i");
+  d.WMOVE(250, y);
+  d.WGTEXT("default sized window of 800x540 pixels will be used");
+  if (!hint.empty()) {
+    y += kNoticeLine;
+    d.WMOVE(250, y);
+    d.WGTEXT(hint);
+  }
+  // The console text below starts three rows under the text position; it keeps at least
+  // a row's height of space under the notice.
+  const int bottom = y + kNoticeLine + d.CHRHGT();
+  int row = 15;
+  while (row + 3 < d.NROWS() && d.row_top(row + 3) < bottom) ++row;
+  d.WTXPOS(row, 1);
+}
+
 // Lists, reads and measures the current directory; false when nothing was accepted.
 bool read_directory(Display& d, ProgramState& ps) {
   std::string err;
@@ -151,30 +183,16 @@ void draw_title_screen(Display& d, ProgramState& ps) {
   d.write("up to" + fmt::I(4096, 5) + " points in each spectrum");
   d.WTXPOS(11, 1);
 
-  if (ps.IFOUND == 0) {
-    d.WGRCOL(12);
-    d.WFONT("t'Arial'h18w9e");
-    // A long path continues on the next lines, which push the rest down.
-    const std::vector<std::string> lines = wrapped(
-        d, "Configuration file " + ps.config_path + " was not found:", xmax - kTitleMargin - 100);
-    int y = 220;
-    for (const std::string& line : lines) {
-      d.WMOVE(100, y);
-      d.WGTEXT(line);
-      y += kNoticeLine;
-    }
-    d.WFONT("t'Arial'h18w9i");
-    d.WMOVE(250, y);
-    d.WGTEXT("default sized window of 800x540 pixels will be used");
-    y += kNoticeLine;
-    d.WMOVE(250, y);
-    d.WGTEXT("(torve --init-config writes one to start from)");
-    // The console text below starts three rows under the text position; it keeps at
-    // least a row's height of space under the notice.
-    const int bottom = y + kNoticeLine + d.CHRHGT();
-    int row = 15;
-    while (row + 3 < d.NROWS() && d.row_top(row + 3) < bottom) ++row;
-    d.WTXPOS(row, 1);
+  const std::string cfg = "Configuration file " + ps.config_path;
+  if (!ps.config_problem.empty() && ps.config_line > 0) {
+    draw_config_notice(d, 12,
+                       {cfg + ", line " + std::to_string(ps.config_line) + ":", ps.config_problem});
+  } else if (!ps.config_problem.empty()) {
+    draw_config_notice(d, 12, {cfg + " cannot be read: " + ps.config_problem});
+  } else if (ps.IFOUND == 0) {
+    // The normal case of a first start: said in the ordinary text colour.
+    draw_config_notice(d, 0, {cfg + " was not found:"},
+                       "(torve --init-config writes one to start from)");
   }
 
   ps.DIRNAM = d.GETDIR();

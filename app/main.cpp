@@ -4,17 +4,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "app/driver.hpp"
+#include "app/find_lines.hpp"
 #include "core/config.hpp"
 #include "core/file_writer.hpp"
+#include "core/regular_file.hpp"
 #include "core/version.hpp"
 #include "display/backends.hpp"
 #include "display/display.hpp"
@@ -39,30 +41,36 @@ struct Options {
   bool help = false;
   bool version = false;
   bool init_config = false;
+  bool find_lines = false;
+  double min_snr = torve::kDefaultMinSnr;
+  double doppler_ratio = torve::kLearnDopplerRatio;
   int max_spectra = torve::MAXSPC;
   int threads = 0;  // 0: every core
 };
 
-// The whole of a text file; false with the reason when it cannot be read (a directory
-// included).
+// A key script larger than this is refused rather than read into memory.
+constexpr size_t kMaxKeyScript = 16 * 1024 * 1024;
+
+// A number given on the command line: the whole text read, finite.
+bool read_number(const std::string& text, double* v) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double x = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(x)) return false;
+  *v = x;
+  return true;
+}
+
+// The whole of a key script file; false with the reason when it cannot be read (it is not
+// a regular file, or is larger than any script).
 bool read_text_file(const std::string& path, std::string* text, std::string* why) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    *why = "it is a directory";
+  bool more = false;
+  if (!torve::read_regular_file(path, kMaxKeyScript, text, &more, why)) return false;
+  if (more) {
+    *why = "it is larger than " + std::to_string(kMaxKeyScript / (1024 * 1024)) + " MiB";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *why = std::strerror(errno);
-    return false;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) {
-    *why = "read error";
-    return false;
-  }
-  *text = ss.str();
   return true;
 }
 
@@ -158,6 +166,28 @@ const OptionSpec kOptions[] = {
     {"--key-log", "FILE", "a file name", "append every key code read by the screens to FILE",
      [](Options& o, const std::string& v, std::string*) {
        o.key_log = v;
+       return true;
+     }},
+    {"--find-lines", nullptr, nullptr,
+     "no window: catalogue the lines of the current directory into torve_catalogue.txt",
+     set_flag<&Options::find_lines>},
+    {"--min-snr", "X", "a signal-to-noise ratio above 0",
+     "signal-to-noise ratio a catalogued line reaches (default 6)",
+     [](Options& o, const std::string& v, std::string* msg) {
+       if (!read_number(v, &o.min_snr) || !(o.min_snr > 0)) {
+         *msg = "--min-snr needs a signal-to-noise ratio above 0";
+         return false;
+       }
+       return true;
+     }},
+    {"--doppler-ratio", "R", "a ratio of at least 0 and below 0.01",
+     "Doppler splitting / frequency of catalogued doublets (default: learned; 0: none)",
+     [](Options& o, const std::string& v, std::string* msg) {
+       // A splitting of a hundredth of the frequency would need a beam at 1500 km/s.
+       if (!read_number(v, &o.doppler_ratio) || o.doppler_ratio < 0 || o.doppler_ratio >= 0.01) {
+         *msg = "--doppler-ratio needs a ratio of at least 0 and below 0.01";
+         return false;
+       }
        return true;
      }},
     {"--max-spectra", "N", "a number of spectra",
@@ -266,6 +296,9 @@ int usage_error(const std::string& msg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the window backend, which then leaves the handlers in place: an interrupted
+  // run leaves no temporary file, and the file-size limit is a write failure.
+  torve::install_file_signal_handlers();
   Options opt;
   opt.config = torve::default_config_path();
   for (int i = 1; i < argc; ++i) {
@@ -289,6 +322,17 @@ int main(int argc, char** argv) {
   }
   if (opt.init_config) return write_initial_config(opt);
   if (opt.have_script && !opt.headless) return usage_error("a key script needs --headless");
+  if (opt.find_lines && opt.headless) {
+    return usage_error("--find-lines runs without a window: no --headless");
+  }
+
+  // The program state is large (the whole spectrum store): keep it off the stack.
+  auto state = std::make_unique<torve::ProgramState>();
+  state->catalogue.min_snr = opt.min_snr;
+  state->catalogue.doppler_ratio = opt.doppler_ratio;
+  state->store.max_spectra = opt.max_spectra;
+  state->synth.threads = opt.threads;
+  if (opt.find_lines) return torve::find_lines_batch(*state, std::cout, std::cerr);
 
   torve::ConfigResult cfg = torve::read_config(opt.config);
   const bool cfg_ok =
@@ -304,22 +348,28 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The program state is large (the whole spectrum store): keep it off the stack.
-  auto state = std::make_unique<torve::ProgramState>();
   state->IFOUND = cfg.IFOUND;
   state->config_path = cfg.path;
+  state->config_problem = cfg.unreadable.empty() ? cfg.size_problem : cfg.unreadable;
+  state->config_line = cfg.size_line;
   state->line_list_path = opt.lines;
-  state->store.max_spectra = opt.max_spectra;
-  state->synth.threads = opt.threads;
   try {
     torve::Display display(*backend, wc);
-    if (!opt.key_log.empty() && !display.set_key_log(opt.key_log)) {
-      std::cerr << "torve: cannot write the key log " << opt.key_log << "\n";
+    std::string why;
+    if (!opt.key_log.empty() && !display.set_key_log(opt.key_log, &why)) {
+      std::cerr << "torve: cannot write the key log " << opt.key_log << ": " << why << "\n";
       return 1;
     }
     if (!cfg_ok) {
       torve::report_config_error(display, cfg);
       return 1;
+    }
+    if (!state->config_problem.empty()) {
+      // The title screen's notice, for scripted runs.
+      const std::string line =
+          cfg.size_line > 0 ? ", line " + std::to_string(cfg.size_line) : std::string();
+      display.report("configuration file " + cfg.path + line + ": " + state->config_problem +
+                     "; the default window of 800x540 pixels is used");
     }
     torve::run_driver(display, *state);
   } catch (const torve::ProgramEnd& end) {

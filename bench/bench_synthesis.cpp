@@ -90,10 +90,8 @@ void BM_Synthesis_1000x4096_with_file(benchmark::State& state) {
   for (auto _ : state) {
     torve::SynthesisOutcome done;
     torve::SYNTHS(ps.synth, ps.store, ps.fft, ps.spec, ps.SMODE, ps.NTAU, con, &done);
-    const std::string header = torve::synthesis_header(ps.synth, done, ps.SMODE);
     std::string err;
-    if (!torve::write_synthetic_spectrum(path, header, ps.synth, &err))
-      state.SkipWithError(err.c_str());
+    if (!torve::write_synthesis_file(ps, done, path, &err)) state.SkipWithError(err.c_str());
   }
   state.SetLabel("NSYN=" + std::to_string(ps.synth.NSYN));
 }

@@ -1,10 +1,12 @@
 #include "core/config.hpp"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <utility>
 
 #include "core/fmt.hpp"
+#include "core/regular_file.hpp"
 
 namespace torve {
 
@@ -31,32 +33,96 @@ std::string card(std::string line) {
   return line;
 }
 
+// A configuration file is a few lines; more than this is read no further.
+constexpr size_t kMaxConfigBytes = 64 * 1024;
+
+// The first digits of a line outside columns 36-39, and the column where they start: a
+// number written in the wrong place.
+std::pair<std::string, int> stray_number(const std::string& c) {
+  for (size_t i = 0; i < c.size(); ++i) {
+    if (i >= 35 && i < 39) continue;
+    if (!std::isdigit(static_cast<unsigned char>(c[i]))) continue;
+    size_t e = i;
+    while (e < c.size() && std::isdigit(static_cast<unsigned char>(c[e]))) ++e;
+    return {c.substr(i, e - i), static_cast<int>(i) + 1};
+  }
+  return {"", 0};
+}
+
+// Why a window width or height line gives no usable size ("width" or "height" in `what`,
+// between lo and hi pixels); empty when *v holds the size.
+std::string size_problem(const std::string& c, const char* what, int lo, long long* v) {
+  const std::string label = std::string("window ") + what;
+  if (c[0] == '!') return label + ": the line is a comment line, not the " + what;
+  const std::string field = c.substr(35, 4);
+  const bool blank = field.find_first_not_of(' ') == std::string::npos;
+  if (blank) {
+    const auto [digits, col] = stray_number(c);
+    if (digits.empty()) return label + ": columns 36-39 hold no number";
+    return label + ": columns 36-39 hold no number; found '" + digits + "' at column " +
+           std::to_string(col);
+  }
+  if (!fmt::read_int(field, v)) {
+    return label + ": columns 36-39 hold '" + field + "', not a number";
+  }
+  // Digits running on past column 39 belong to the number: 16385 is not 1638.
+  if (std::isdigit(static_cast<unsigned char>(c[38])) &&
+      std::isdigit(static_cast<unsigned char>(c[39]))) {
+    const size_t from = c.find_first_not_of(' ', 35);
+    size_t end = 39;
+    while (end < c.size() && std::isdigit(static_cast<unsigned char>(c[end]))) ++end;
+    const std::string number = c.substr(from, end - from);
+    if (!fmt::read_int(number, v)) return label + ": '" + number + "' is not a size";
+  }
+  if (*v < lo) {
+    return label + " " + std::to_string(*v) + " is below " + std::to_string(lo) + " pixels";
+  }
+  if (*v > kMaxWindowSide) {
+    return label + " " + std::to_string(*v) + " is above " + std::to_string(kMaxWindowSide) +
+           " pixels";
+  }
+  return "";
+}
+
 }  // namespace
 
 ConfigResult read_config(const std::string& path) {
   ConfigResult r;
   r.path = path;
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    r.status = ConfigStatus::kReadError;
-    r.problem = "it is a directory, not a file";
+  std::string text, why;
+  bool more = false;
+  if (!read_regular_file(path, kMaxConfigBytes, &text, &more, &why)) {
+    if (errno == ENOENT) return r;  // missing: defaults, IFOUND = 0
+    if (errno == EINVAL) {
+      // Not a file at all (a directory, a FIFO, a device): refused.
+      r.status = ConfigStatus::kReadError;
+      r.problem = why;
+      return r;
+    }
+    // There, but out of reach (no permission): the defaults, and the title screen says why.
+    r.unreadable = why;
     return r;
   }
-  std::ifstream in(path);
-  if (!in) return r;  // missing: defaults, IFOUND = 0
+
+  // A line cut by the limit is not read as a line.
+  if (more) text.erase(text.find_last_of('\n') + 1);
 
   int lineno = 0;
-  std::string raw;
+  size_t at = 0;
   auto next = [&](std::string* out) {
-    if (!std::getline(in, raw)) return false;
+    if (at >= text.size()) return false;
+    const size_t nl = text.find('\n', at);
+    const size_t end = nl == std::string::npos ? text.size() : nl;
+    *out = card(text.substr(at, end - at));
+    at = end + 1;
     ++lineno;
-    *out = card(raw);
     return true;
   };
   auto fail = [&](const std::string& what) {
     r.status = ConfigStatus::kReadError;
     r.line = lineno;
     r.problem = what;
+    if (more) r.problem += " within its first " + std::to_string(kMaxConfigBytes / 1024) + " KiB";
     return r;
   };
   auto number = [&](const std::string& c, long long* v) {
@@ -72,12 +138,16 @@ ConfigResult read_config(const std::string& path) {
     }
   } while (c[0] == '!');
   long long width = 0, height = 0;
-  if (!number(c, &width)) return fail("the window width (columns 36-39) is not a number");
+  std::string problem = size_problem(c, "width", kMinWindowWidth, &width);
+  int problem_line = lineno;
   if (!next(&c)) {
     ++lineno;
     return fail("the file ends before the window height");
   }
-  if (!number(c, &height)) return fail("the window height (columns 36-39) is not a number");
+  if (problem.empty()) {
+    problem = size_problem(c, "height", kMinWindowHeight, &height);
+    problem_line = lineno;
+  }
   if (!next(&c)) {
     ++lineno;
     return fail("the file ends before the typeface");
@@ -105,8 +175,13 @@ ConfigResult read_config(const std::string& path) {
 
   r.status = ConfigStatus::kRead;
   r.IFOUND = 1;
-  r.window.width = static_cast<int>(width);
-  r.window.height = static_cast<int>(height);
+  if (problem.empty()) {
+    r.window.width = static_cast<int>(width);
+    r.window.height = static_cast<int>(height);
+  } else {
+    r.size_problem = problem;
+    r.size_line = problem_line;
+  }
   r.window.typeface = face;
   r.window.attributes = attrs;
   r.window.font_requested = true;

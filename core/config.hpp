@@ -13,8 +13,11 @@ enum class ConfigStatus {
   kRead,         // file read; the window uses its values
   kMissing,      // no file: default window, default text font
   kIllegalCode,  // an attribute code outside 1..15
-  kReadError,    // ended early or held a non-numeric value where a number belongs
+  kReadError,    // not a regular file, ended early, or a code that is not a number
 };
+
+// The window sizes a configuration file may ask for: the 80 x 30 text grid stays legible.
+inline constexpr int kMinWindowWidth = 640, kMinWindowHeight = 400, kMaxWindowSide = 16384;
 
 struct ConfigResult {
   ConfigStatus status = ConfigStatus::kMissing;
@@ -24,6 +27,13 @@ struct ConfigResult {
   int line = 0;         // for kReadError: the 1-based line number (0: the file as a whole)
   std::string problem;  // for kReadError: what was wrong
   std::string path;     // the path looked up
+  // kMissing for a file that is there but cannot be opened: why (the title screen says so).
+  std::string unreadable;
+  // kRead with a window size that cannot be used (no number, outside the limits above, a
+  // comment line where the height belongs): what was found, and on which line. The
+  // window then has the default size.
+  std::string size_problem;
+  int size_line = 0;
 };
 
 // $XDG_CONFIG_HOME/torve/torve.cfg, else ~/.config/torve/torve.cfg.

@@ -413,14 +413,19 @@ std::string unblanked(std::string_view field) {
   }
   return t;
 }
-// True when a typed number runs on past the end of its field (no blank at the boundary)
-// and the field ends before the number's decimal point or inside its exponent: the field
-// alone would give a number of another size, not just one with fewer decimals.
-bool cut_before_its_point(std::string_view line, size_t end, std::string_view field) {
-  if (field.empty() || end >= line.size()) return false;
-  if (field.back() == ' ' || line[end] == ' ') return false;
-  return field.find('.') == std::string_view::npos ||
-         field.find_first_of("EeDd") != std::string_view::npos;
+// True when a typed answer does not fit `count` fields of width w: something other than
+// blanks stands past the last field, or a number runs on from one field into the next.
+// Such an answer is asked again rather than read in part.
+bool overruns_fields(std::string_view line, int w, int count) {
+  const size_t end = static_cast<size_t>(w) * static_cast<size_t>(count);
+  if (line.size() > end && line.find_first_not_of(" \t", end) != std::string_view::npos) {
+    return true;
+  }
+  for (int k = 1; k < count; ++k) {
+    const size_t b = static_cast<size_t>(k) * static_cast<size_t>(w);
+    if (b < line.size() && line[b - 1] != ' ' && line[b] != ' ') return true;
+  }
+  return false;
 }
 }  // namespace
 
@@ -500,6 +505,7 @@ bool read_real(std::string_view field, double* out) {
 
 bool read_int_fields(std::string_view line, int w, int count, std::vector<long long>* out) {
   out->assign(static_cast<size_t>(count), 0);
+  if (overruns_fields(line, w, count)) return false;
   for (int k = 0; k < count; ++k) {
     size_t start = static_cast<size_t>(k) * w;
     std::string_view f = start < line.size() ? line.substr(start, w) : std::string_view();
@@ -510,10 +516,10 @@ bool read_int_fields(std::string_view line, int w, int count, std::vector<long l
 
 bool read_real_fields(std::string_view line, int w, int count, std::vector<double>* out) {
   out->assign(static_cast<size_t>(count), 0.0);
+  if (overruns_fields(line, w, count)) return false;
   for (int k = 0; k < count; ++k) {
     size_t start = static_cast<size_t>(k) * w;
     std::string_view f = start < line.size() ? line.substr(start, w) : std::string_view();
-    if (cut_before_its_point(line, start + f.size(), f)) return false;
     if (!read_real(f, &(*out)[k])) return false;
   }
   return true;

@@ -42,9 +42,9 @@ bool read_int(std::string_view field, long long* out);
 // 0.3; blanks are ignored, an all-blank field is 0, an exponent (E or D) may follow.
 bool read_real(std::string_view field, double* out);
 
-// A typed answer line read as consecutive fixed fields of width w. A real that runs on
-// past its field keeps only the decimals that fit; one cut before its decimal point (or
-// in its exponent) is unreadable, so a field never changes the size of a number.
+// A typed answer line read as consecutive fixed fields of width w. An answer longer than
+// its fields (anything but blanks past the last one, or a number running on from one
+// field into the next) is unreadable, never read in part: the question is asked again.
 bool read_int_fields(std::string_view line, int w, int count, std::vector<long long>* out);
 bool read_real_fields(std::string_view line, int w, int count, std::vector<double>* out);
 // Free-format list: values separated by blanks or commas; "/" ends the list.

@@ -45,17 +45,17 @@ inline int64_t nearest(double v) {
   return f >= 0.5 ? t + 1 : (f <= -0.5 ? t - 1 : t);
 }
 
-int to_pixel(double v) {
-  if (std::isnan(v)) return -static_cast<int>(kFarPixel);
-  return static_cast<int>(nearest(std::clamp(v, -kFarPixel, kFarPixel)));
-}
-
 int clamp_int(int64_t v) {
   return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min() / 2,
                                               std::numeric_limits<int>::max() / 2));
 }
 
 }  // namespace
+
+int round_pixel(double v) {
+  if (std::isnan(v)) return -static_cast<int>(kFarPixel);
+  return static_cast<int>(nearest(std::clamp(v, -kFarPixel, kFarPixel)));
+}
 
 Canvas::Canvas(int width, int height)
     : width_(std::max(width, 1)),
@@ -119,19 +119,16 @@ void Canvas::clear_viewport(int colour) {
   if (cx1_ <= cx2_ && cy1_ <= cy2_) fill_rect(cx1_, cy1_, cx2_, cy2_, colour);
 }
 
-double Canvas::wx_to_fx(double x) const {
-  if (wx2_ == wx1_) return vx1_;
-  return vx1_ + (x - wx1_) * (vx2_ - vx1_) / (wx2_ - wx1_);
-}
+double Canvas::wx_to_fx(double x) const { return window_to_pixel(x, wx1_, wx2_, vx1_, vx2_); }
 
+// Upward y: wy1 at the bottom edge of the viewport.
 double Canvas::wy_to_fy(double y) const {
-  if (wy2_ == wy1_) return invert_ ? vy2_ : vy1_;
-  if (invert_) return vy2_ - (y - wy1_) * (vy2_ - vy1_) / (wy2_ - wy1_);
-  return vy1_ + (y - wy1_) * (vy2_ - vy1_) / (wy2_ - wy1_);
+  return invert_ ? window_to_pixel(y, wy1_, wy2_, vy2_, vy1_)
+                 : window_to_pixel(y, wy1_, wy2_, vy1_, vy2_);
 }
 
-int Canvas::wx_to_px(double x) const { return to_pixel(wx_to_fx(x)); }
-int Canvas::wy_to_py(double y) const { return to_pixel(wy_to_fy(y)); }
+int Canvas::wx_to_px(double x) const { return round_pixel(wx_to_fx(x)); }
+int Canvas::wy_to_py(double y) const { return round_pixel(wy_to_fy(y)); }
 
 void Canvas::put(int x, int y) {
   if (x < cx1_ || x > cx2_ || y < cy1_ || y > cy2_) return;
@@ -326,8 +323,8 @@ void Canvas::move_to_w(double x, double y) {
   wpos_y_ = y;
   fpos_exact_ = map_point(x, y, &fpos_x_, &fpos_y_);
   fpos_valid_ = true;
-  pos_x_ = to_pixel(fpos_x_);
-  pos_y_ = to_pixel(fpos_y_);
+  pos_x_ = round_pixel(fpos_x_);
+  pos_y_ = round_pixel(fpos_y_);
 }
 
 void Canvas::line_to_w(double x, double y) {
@@ -468,8 +465,8 @@ void Canvas::polyline_w(const double* xs, const double* ys, size_t n) {
   fpos_y_ = fy0;
   fpos_exact_ = exact0;
   fpos_valid_ = true;
-  pos_x_ = to_pixel(fx0);
-  pos_y_ = to_pixel(fy0);
+  pos_x_ = round_pixel(fx0);
+  pos_y_ = round_pixel(fy0);
 }
 
 // Outline of the ellipse inscribed in the pixel rectangle of the window-coordinate

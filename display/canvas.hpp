@@ -26,6 +26,22 @@ extern const std::array<uint32_t, kPaletteSize> kPalette;
 // The palette index text of colour c (0..15) takes where it lands on colour 7.
 int text_ink(int c);
 
+// The linear map behind window coordinates, one axis: with w1 shown at pixel p1 and w2 at
+// pixel p2, coordinate w lies at the fractional pixel window_to_pixel(w, ...), which
+// drawing rounds with round_pixel. pixel_to_window is its inverse: the coordinate drawn
+// at the middle of a pixel (pointer events are mapped back with it).
+inline double window_to_pixel(double w, double w1, double w2, int p1, int p2) {
+  if (w2 == w1) return p1;
+  return p1 + (w - w1) * (p2 - p1) / (w2 - w1);
+}
+inline double pixel_to_window(double p, double w1, double w2, int p1, int p2) {
+  if (p2 == p1) return w1;
+  return w1 + (p - p1) * (w2 - w1) / (p2 - p1);
+}
+// The pixel a fractional pixel is drawn at: the nearest (halves away from zero); values
+// far beyond any window are held at a distance that keeps arithmetic on them in range.
+int round_pixel(double f);
+
 class Canvas {
  public:
   Canvas(int width, int height);

@@ -1,5 +1,8 @@
 #include "display/display.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -7,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
+
+#include "core/regular_file.hpp"
 
 namespace torve {
 
@@ -57,6 +62,7 @@ Display::Display(Backend& backend, const WindowConfig& config)
 }
 
 Display::~Display() {
+  if (key_log_ >= 0) ::close(key_log_);
   try {
     backend_.finish(*this);
   } catch (...) {
@@ -90,6 +96,22 @@ int Display::row_top(int row) const { return (row - 1) * height_ / kNRows; }
 int Display::row_bottom(int row) const { return row * height_ / kNRows - 1; }
 int Display::col_left(int col) const { return (col - 1) * width_ / kNCols; }
 int Display::col_right(int col) const { return col * width_ / kNCols - 1; }
+
+int Display::row_at(int y) const {
+  if (y < 0 || y >= height_) return 0;
+  int r = y * kNRows / height_ + 1;  // within one row of the answer
+  while (r > 1 && y < row_top(r)) --r;
+  while (r < kNRows && y > row_bottom(r)) ++r;
+  return r;
+}
+
+int Display::col_at(int x) const {
+  if (x < 0 || x >= width_) return 0;
+  int c = x * kNCols / width_ + 1;
+  while (c > 1 && x < col_left(c)) --c;
+  while (c < kNCols && x > col_right(c)) ++c;
+  return c;
+}
 
 // ---- text grid -------------------------------------------------------------------------
 
@@ -270,32 +292,64 @@ bool Display::CHDIR(const std::string& path) {
 
 void Display::present() { backend_.present(*this); }
 
-int Display::GETCH() {
+InputEvent Display::wait_event() {
   if (cursor_on_) draw_cursor(true);
   backend_.present(*this);
-  int b = 0;
+  InputEvent e;
   try {
-    b = backend_.next_byte(*this);
+    e = backend_.next_event(*this);
   } catch (...) {
     draw_cursor(false);
     throw;
   }
   draw_cursor(false);
-  return b & 0xFF;
+  return e;
 }
 
-int Display::INKEY() {
-  const int b = GETCH();
+int Display::GETCH() {
+  for (;;) {
+    const InputEvent e = wait_event();
+    if (!e.is_pointer) return e.byte & 0xFF;
+  }
+}
+
+void Display::log_line(const std::string& line) {
+  if (key_log_ < 0) return;
+  const std::string text = line + "\n";
+  if (::write(key_log_, text.data(), text.size()) < 0) {
+    // A log that takes no more lines is given up; the program goes on.
+    ::close(key_log_);
+    key_log_ = -1;
+  }
+}
+
+int Display::finish_key(int b) {
   const int key = is_extended_prefix(b) ? -GETCH() : b;
-  if (key_log_.is_open()) key_log_ << key << '\n' << std::flush;
+  log_line(std::to_string(key));
   return key;
 }
 
-bool Display::set_key_log(const std::string& path) {
-  if (key_log_.is_open()) key_log_.close();
+int Display::INKEY() { return finish_key(GETCH()); }
+
+Input Display::read_input() {
+  const InputEvent e = wait_event();
+  Input in;
+  if (!e.is_pointer) {
+    in.key = finish_key(e.byte & 0xFF);
+    return in;
+  }
+  in.is_key = false;
+  in.pointer = e.pointer;
+  log_line(pointer_text(e.pointer));
+  return in;
+}
+
+bool Display::set_key_log(const std::string& path, std::string* why) {
+  if (key_log_ >= 0) ::close(key_log_);
+  key_log_ = -1;
   if (path.empty()) return true;
-  key_log_.open(path, std::ios::app);
-  return key_log_.is_open();
+  key_log_ = open_regular(path, O_WRONLY | O_APPEND | O_CREAT, why);
+  return key_log_ >= 0;
 }
 
 // ---- console stream --------------------------------------------------------------------
@@ -314,26 +368,51 @@ void Display::write(std::string_view text) {
 
 std::string Display::read_line() {
   std::string line;
-  read_typed(false, &line);
+  read_typed(false, {}, &line, nullptr);
   return line;
 }
 
-bool Display::read_answer(std::string* line) { return read_typed(true, line); }
+bool Display::read_answer(std::string* line) {
+  return read_typed(true, {}, line, nullptr) == TypedEnd::kEnter;
+}
 
-bool Display::read_typed(bool esc_gives_up, std::string* out) {
+Display::TypedEnd Display::read_line_or_pointer(std::string* line, Pointer* pointer,
+                                                std::string_view initial) {
+  return read_typed(true, initial, line, pointer);
+}
+
+Display::TypedEnd Display::read_typed(bool esc_gives_up, std::string_view initial, std::string* out,
+                                      Pointer* pointer) {
   const bool was_on = cursor_on_;
   cursor_on_ = true;
   std::string line;
-  bool entered = true;
+  for (char ch : initial) {
+    if (ch >= 32 && ch < 127) {
+      line.push_back(ch);
+      put_char(ch);
+    }
+  }
+  TypedEnd end = TypedEnd::kEnter;
   for (;;) {
-    const int b = GETCH();
+    int b = 0;
+    if (pointer != nullptr) {
+      const InputEvent e = wait_event();
+      if (e.is_pointer) {
+        *pointer = e.pointer;
+        end = TypedEnd::kPointer;
+        break;
+      }
+      b = e.byte & 0xFF;
+    } else {
+      b = GETCH();
+    }
     if (is_extended_prefix(b)) {
       GETCH();  // navigation and function keys do not edit an answer
       continue;
     }
     if (b == kKeyEnter) break;
     if (b == kKeyEsc && esc_gives_up) {
-      entered = false;
+      end = TypedEnd::kEsc;
       line.clear();
       break;
     }
@@ -355,9 +434,9 @@ bool Display::read_typed(bool esc_gives_up, std::string* out) {
     }
   }
   cursor_on_ = was_on;
-  newline();
+  if (end != TypedEnd::kPointer) newline();
   *out = std::move(line);
-  return entered;
+  return end;
 }
 
 // ---- inspection ------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "display/canvas.hpp"
 #include "display/console.hpp"
 #include "display/font.hpp"
+#include "display/pointer.hpp"
 
 namespace torve {
 
@@ -32,6 +32,12 @@ class Backend {
   // Blocks for the next GETCH byte. May throw ProgramEnd (window closed, key script
   // exhausted: the headless backend writes its "end" snapshot first and uses status 3).
   virtual int next_byte(const Display& display) = 0;
+  // Blocks for the next event of the input stream: a GETCH byte or a pointer event, in
+  // the order they happened; may throw as next_byte. A backend without a pointer gives
+  // its bytes.
+  virtual InputEvent next_event(const Display& display) {
+    return InputEvent::of_byte(next_byte(display));
+  }
   // Shows the current picture (called before blocking for a key).
   virtual void present(const Display& display) = 0;
   // During a long computation: shows the picture now and then and handles pending window
@@ -46,6 +52,16 @@ class Backend {
   // Called by ~Display (the backend must outlive the Display): the headless backend
   // writes the snapshots its script still asks for, showing the last picture.
   virtual void finish(const Display&) {}
+
+ protected:
+  // The next_byte of a backend with a pointer: the next key byte of next_event's stream,
+  // pointer events before it passed over.
+  int next_key_byte(const Display& display) {
+    for (;;) {
+      const InputEvent e = next_event(display);
+      if (!e.is_pointer) return e.byte;
+    }
+  }
 };
 
 class Display : public Console {
@@ -69,6 +85,9 @@ class Display : public Console {
   int row_bottom(int row) const;
   int col_left(int col) const;
   int col_right(int col) const;
+  // The text row / column holding pixel row y / pixel column x; 0 outside the window.
+  int row_at(int y) const;
+  int col_at(int x) const;
 
   // Window operations.
   void WCLEAR(int area);  // 0 whole drawing area, 1 viewport; background colour
@@ -101,9 +120,20 @@ class Display : public Console {
   bool CHDIR(const std::string& path);
   // Keyboard file picker drawn in the window; false when cancelled with ESC.
   bool pick_file(std::string* path);
+  // The next key byte; pointer events before it are passed over.
   int GETCH();
-  // Plain key: its code; extended key: minus its second byte.
+  // Plain key: its code; extended key: minus its second byte. Pointer events are passed
+  // over: screens and dialogs that read keys only never see the mouse.
   int INKEY();
+  // The next key (as INKEY gives it) or pointer event: for the screens that use the mouse.
+  Input read_input();
+  // How a typed line ended.
+  enum class TypedEnd { kEnter, kEsc, kPointer };
+  // Reads a typed line as read_answer does (ESC gives up), starting with `initial` already
+  // typed (shown, and editable like the rest); a pointer event ends it too, with the event
+  // in *pointer and the text typed so far in *line (no line end is echoed).
+  TypedEnd read_line_or_pointer(std::string* line, Pointer* pointer,
+                                std::string_view initial = {});
 
   // Console stream.
   void write(std::string_view text) override;
@@ -128,14 +158,24 @@ class Display : public Console {
   int text_col() const { return col_; }
   int beeps() const { return beeps_; }
   void present();
-  // Appends every INKEY result as a decimal line to this file, flushed per key (checks
-  // of the real window). An empty path stops logging; false if the file cannot be opened.
-  bool set_key_log(const std::string& path);
+  // Appends every key the screens read (INKEY, read_input) as a decimal line to this
+  // file, and every pointer event read_input gives as its text (pointer_text), written
+  // per line (checks of the real window). An empty path stops logging; false (and the
+  // reason) if it cannot be opened for appending: only a regular file is taken.
+  bool set_key_log(const std::string& path, std::string* why = nullptr);
 
  private:
-  // The typed-line editor: false when ESC ended it (only if esc_gives_up; otherwise ESC
-  // is ignored like the other keys that do not edit).
-  bool read_typed(bool esc_gives_up, std::string* line);
+  // The typed-line editor. ESC ends it only if esc_gives_up (otherwise it is ignored like
+  // the other keys that do not edit); a pointer event ends it only if `pointer` is given.
+  TypedEnd read_typed(bool esc_gives_up, std::string_view initial, std::string* line,
+                      Pointer* pointer);
+  // Waits for the next event of the input stream, the picture shown and the text cursor
+  // drawn meanwhile.
+  InputEvent wait_event();
+  // The key a GETCH byte begins (reading the second byte of an extended key), logged.
+  int finish_key(int b);
+  // One line to the key log, if there is one.
+  void log_line(const std::string& line);
   void put_char(char ch);
   void newline();
   void scroll_up();
@@ -159,7 +199,7 @@ class Display : public Console {
   int vx1_ = 0, vy1_ = 0, vx2_ = 0, vy2_ = 0;  // viewport, absolute pixels
   bool cursor_drawn_ = false;
   int cursor_row_ = 1, cursor_col_ = 1;  // cell of the drawn cursor
-  std::ofstream key_log_;
+  int key_log_ = -1;                     // descriptor of the key log, -1 without one
 };
 
 }  // namespace torve

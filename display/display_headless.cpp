@@ -54,7 +54,7 @@ void HeadlessBackend::finish(const Display& display) {
   if (!flush_snapshots(display, &err)) std::cerr << "torve: snapshot: " << err << '\n';
 }
 
-int HeadlessBackend::next_byte(const Display& display) {
+InputEvent HeadlessBackend::next_event(const Display& display) {
   while (next_ < events_.size() && events_[next_].kind == KeyEvent::Kind::kSnap) {
     take_snapshot_or_end(display, events_[next_++].name);
   }
@@ -62,7 +62,9 @@ int HeadlessBackend::next_byte(const Display& display) {
     take_snapshot_or_end(display, "end");
     throw ProgramEnd{3};
   }
-  return events_[next_++].byte;
+  const KeyEvent& e = events_[next_++];
+  if (e.kind == KeyEvent::Kind::kPointer) return InputEvent::of_pointer(e.pointer);
+  return InputEvent::of_byte(e.byte);
 }
 
 void HeadlessBackend::report(std::string_view message) {

@@ -1,5 +1,5 @@
-// A window without a screen: keys come from a key script, pictures go to snapshot files
-// (NAME.png, the canvas; NAME.txt, the text grid).
+// A window without a screen: keys and pointer events come from a key script, pictures go
+// to snapshot files (NAME.png, the canvas; NAME.txt, the text grid).
 #pragma once
 
 #include <string>
@@ -15,10 +15,12 @@ class HeadlessBackend : public Backend {
  public:
   HeadlessBackend(std::vector<KeyEvent> events, std::string snap_dir);
 
-  // Writes the snapshots due before the next key, then hands out the key. When the
-  // script is used up, writes snapshot "end" and throws ProgramEnd{3}. A snapshot that
-  // cannot be written ends the program with status 1 (message on stderr).
-  int next_byte(const Display& display) override;
+  // Writes the snapshots due before the next key or pointer event, then hands it out.
+  // When the script is used up, writes snapshot "end" and throws ProgramEnd{3}. A
+  // snapshot that cannot be written ends the program with status 1 (message on stderr).
+  InputEvent next_event(const Display& display) override;
+  // The next key byte, pointer events before it passed over.
+  int next_byte(const Display& display) override { return next_key_byte(display); }
   void present(const Display&) override {}
   void beep(int hz, int ms) override { beeps_.emplace_back(hz, ms); }
   // Scripted runs see the message on standard error, one line "torve: MESSAGE".

@@ -53,8 +53,10 @@ std::unique_ptr<SdlBackend> SdlBackend::open(int width, int height, std::string*
     if (err) *err = std::string(what) + ": " + SDL_GetError();
     return nullptr;
   };
-  // Pixels are shown one to one; a lost focus must not hide the window.
+  // Pixels are shown one to one; a lost focus must not hide the window. The two clicks of
+  // a double click must fall on one spot: a click acts where it lands.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "4");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // The same size adjustment as the canvas makes (at least one pixel per text cell).
   width = std::clamp(width, Display::kNCols, 8192);
@@ -196,6 +198,29 @@ void sdl_key_bytes(const SDL_Event& ev, std::deque<int>* out) {
   }
 }
 
+void sdl_pointer_events(const SDL_Event& ev, bool shift, PointerGestures* gestures,
+                        std::deque<InputEvent>* out) {
+  switch (ev.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      gestures->press(ev.button.button, ev.button.x, ev.button.y, ev.button.clicks, out);
+      return;
+    case SDL_MOUSEBUTTONUP:
+      gestures->release(ev.button.button, ev.button.x, ev.button.y, out);
+      return;
+    case SDL_MOUSEMOTION:
+      gestures->motion(ev.motion.x, ev.motion.y, out);
+      return;
+    case SDL_MOUSEWHEEL: {
+      // Steps away from the user are positive, whatever the desktop's scroll direction.
+      const int steps = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
+      gestures->wheel(steps, ev.wheel.mouseX, ev.wheel.mouseY, shift, out);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
 void SdlBackend::handle(const SDL_Event& ev) {
   switch (ev.type) {
     case SDL_QUIT:
@@ -207,21 +232,25 @@ void SdlBackend::handle(const SDL_Event& ev) {
         show();
       }
       return;
-    default:
-      sdl_key_bytes(ev, &pending_);
+    default: {
+      std::deque<int> bytes;
+      sdl_key_bytes(ev, &bytes);
+      for (int b : bytes) pending_.push_back(InputEvent::of_byte(b));
+      sdl_pointer_events(ev, (SDL_GetModState() & KMOD_SHIFT) != 0, &gestures_, &pending_);
       return;
+    }
   }
 }
 
-int SdlBackend::next_byte(const Display&) {
+InputEvent SdlBackend::next_event(const Display&) {
   while (pending_.empty()) {
     SDL_Event ev;
     if (SDL_WaitEvent(&ev) == 0) throw ProgramEnd{1};
     handle(ev);
   }
-  const int b = pending_.front();
+  const InputEvent e = pending_.front();
   pending_.pop_front();
-  return b;
+  return e;
 }
 
 void SdlBackend::beep(int hz, int ms) {

@@ -1,6 +1,6 @@
 // The desktop window: a fixed-size, non-resizable SDL2 window showing the canvas, its
 // keyboard turned into the GETCH byte stream (prefix 0 for keypad and function keys,
-// 224 for the grey navigation keys).
+// 224 for the grey navigation keys) and its mouse into pointer events, in one stream.
 #pragma once
 
 #include <chrono>
@@ -23,6 +23,11 @@ namespace torve {
 // Other events give none.
 void sdl_key_bytes(const SDL_Event& ev, std::deque<int>* out);
 
+// Feeds a mouse event (buttons, motion, wheel) to the gestures, which append the pointer
+// events it completes; `shift` tells whether Shift is held. Other events give none.
+void sdl_pointer_events(const SDL_Event& ev, bool shift, PointerGestures* gestures,
+                        std::deque<InputEvent>* out);
+
 class SdlBackend : public Backend {
  public:
   // Null (and *err) when SDL cannot open the window.
@@ -31,8 +36,11 @@ class SdlBackend : public Backend {
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
 
-  // Shows the picture, then waits for a key. Closing the window throws ProgramEnd{0}.
-  int next_byte(const Display& display) override;
+  // Shows the picture, then waits for a key or a pointer event. Closing the window throws
+  // ProgramEnd{0}.
+  InputEvent next_event(const Display& display) override;
+  // The next key byte, pointer events before it passed over.
+  int next_byte(const Display& display) override { return next_key_byte(display); }
   void present(const Display& display) override;
   // Handles pending events and shows the picture about 25 times a second, so that a
   // long computation stays visible and the window can be closed, at little cost.
@@ -51,7 +59,8 @@ class SdlBackend : public Backend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   std::vector<uint32_t> rgb_;
-  std::deque<int> pending_;
+  std::deque<InputEvent> pending_;
+  PointerGestures gestures_;
   unsigned audio_ = 0;
   bool audio_tried_ = false;
   std::chrono::steady_clock::time_point last_poll_show_{};

@@ -1,6 +1,8 @@
 #include "display/key_script.hpp"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <utility>
 
 namespace torve {
@@ -77,8 +79,97 @@ bool valid_snap_name(std::string_view name) {
   return true;
 }
 
-// Handles the text between '<' and '>'; false if it names no key.
-bool add_named(std::string_view inner, std::vector<KeyEvent>* out) {
+void push_pointer(std::vector<KeyEvent>* out, const Pointer& p) {
+  KeyEvent e;
+  e.kind = KeyEvent::Kind::kPointer;
+  e.pointer = p;
+  out->push_back(e);
+}
+
+// Pixel coordinates and wheel steps beyond these are no place in any window.
+constexpr long kMaxCoordinate = 100000;
+constexpr long kMaxSteps = 1000;
+
+// The blank-separated whole numbers of `text`; false if any is not one (a sign is allowed
+// only where `signed_first` and only on the first).
+bool read_numbers(std::string_view text, bool signed_first, std::vector<long>* out) {
+  out->clear();
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ') {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    if ((text[j] == '-' || text[j] == '+') && signed_first && out->empty()) ++j;
+    const size_t digits = j;
+    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
+    if (j == digits || j - digits > 6 || (j < text.size() && text[j] != ' ')) return false;
+    out->push_back(std::strtol(std::string(text.substr(i, j - i)).c_str(), nullptr, 10));
+    i = j;
+  }
+  return true;
+}
+
+// A pointer name: the word, then its numbers. False when `inner` names no pointer event,
+// and also (with *bad set) when it does but its numbers do not fit.
+bool add_pointer(std::string_view inner, std::vector<KeyEvent>* out, bool* bad) {
+  const size_t blank = inner.find(' ');
+  if (blank == std::string_view::npos) return false;
+  const std::string word = upper(inner.substr(0, blank));
+  struct Form {
+    const char* word;
+    Pointer::Kind kind;
+    size_t count;  // numbers it takes
+    bool steps;    // the first number is a signed wheel step count
+  };
+  static const Form kForms[] = {
+      {"CLICK", Pointer::Kind::kClick, 2, false},
+      {"DCLICK", Pointer::Kind::kDoubleClick, 2, false},
+      {"RCLICK", Pointer::Kind::kRightClick, 2, false},
+      {"WHEEL", Pointer::Kind::kWheel, 3, true},
+      {"SWHEEL", Pointer::Kind::kWheel, 3, true},
+      {"DRAG", Pointer::Kind::kDrag, 4, false},
+  };
+  const Form* form = nullptr;
+  for (const Form& f : kForms) {
+    if (word == f.word) form = &f;
+  }
+  if (form == nullptr) return false;
+  std::vector<long> n;
+  *bad = !read_numbers(inner.substr(blank + 1), form->steps, &n) || n.size() != form->count;
+  size_t at = 0;
+  if (!*bad && form->steps) {
+    *bad = n[0] == 0 || std::labs(n[0]) > kMaxSteps;
+    at = 1;
+  }
+  for (size_t k = at; !*bad && k < n.size(); ++k) *bad = n[k] > kMaxCoordinate;
+  if (*bad) return false;
+  Pointer p;
+  p.kind = form->kind;
+  if (form->kind == Pointer::Kind::kDrag) {
+    p.x0 = static_cast<int>(n[0]);
+    p.y0 = static_cast<int>(n[1]);
+    p.first = p.last = true;
+  }
+  p.x = static_cast<int>(n[n.size() - 2]);
+  p.y = static_cast<int>(n[n.size() - 1]);
+  if (form->steps) {
+    p.steps = static_cast<int>(n[0]);
+    p.shift = word == "SWHEEL";
+  }
+  if (form->kind == Pointer::Kind::kDoubleClick) {
+    Pointer first = p;
+    first.kind = Pointer::Kind::kClick;
+    push_pointer(out, first);
+  }
+  push_pointer(out, p);
+  return true;
+}
+
+// Handles the text between '<' and '>'; false if it names no key. *bad tells a pointer
+// name whose numbers do not fit.
+bool add_named(std::string_view inner, std::vector<KeyEvent>* out, bool* bad) {
   if (inner == "lt") {
     push_byte(out, '<');
     return true;
@@ -97,6 +188,7 @@ bool add_named(std::string_view inner, std::vector<KeyEvent>* out) {
     push_byte(out, std::tolower(static_cast<unsigned char>(inner[2])) - 'a' + 1);
     return true;
   }
+  if (add_pointer(inner, out, bad) || *bad) return !*bad;
   const std::string u = upper(inner);
   for (const NamedKey& k : kNamedKeys) {
     if (u == k.name) {
@@ -143,8 +235,14 @@ bool parse_key_script(std::string_view script, std::vector<KeyEvent>* out, std::
       return false;
     }
     const std::string_view inner = script.substr(i + 1, close - i - 1);
-    if (!add_named(inner, &events)) {
-      if (err) {
+    bool bad = false;
+    if (!add_named(inner, &events, &bad)) {
+      if (err && bad) {
+        *err = "key script: <" + std::string(inner.substr(0, std::min<size_t>(inner.size(), 40))) +
+               "> at position " + std::to_string(i + 1) +
+               ": the pointer needs whole numbers: X Y from the top left (0 to 100000), wheel "
+               "steps N from -1000 to 1000 other than 0, a drag X1 Y1 X2 Y2";
+      } else if (err) {
         // A long name is cut in the message: the position finds it in the script.
         constexpr size_t kShown = 40;
         const std::string shown = inner.size() <= kShown

@@ -1,6 +1,7 @@
 #include "input/readspk.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <functional>
 
 #include "core/fmt.hpp"
+#include "core/regular_file.hpp"
 
 namespace torve {
 
@@ -58,6 +60,19 @@ std::string text_block_shown(std::string_view text) {
   return s;
 }
 
+bool spectral_signature(std::string_view first_bytes) {
+  return first_bytes.substr(0, 10) == kSignature;
+}
+
+bool has_spectral_signature(const std::string& path) {
+  const int fd = open_regular(path, O_RDONLY, nullptr);
+  if (fd < 0) return false;
+  char head[10];
+  const size_t got = read_full(fd, head, sizeof head);
+  ::close(fd);
+  return spectral_signature(std::string_view(head, got));
+}
+
 int read_spectral_file(const std::string& dir, const std::string& name, SpectralFile* f,
                        const std::function<int32_t*(int)>& room) {
   f->stage = SpectralFile::kNothing;
@@ -75,13 +90,18 @@ int read_spectral_file(const std::string& dir, const std::string& name, Spectral
     f->why = why;
     return f->status = kReadRejected;
   };
+  // Only a regular file holds a record; a pipe or a device is passed over.
+  struct stat fst {};
+  if (::fstat(fd, &fst) != 0) return reject(std::strerror(errno));
+  if (!S_ISREG(fst.st_mode))
+    return reject("it is " + file_kind(fst.st_mode) + ", not a regular file");
 
   unsigned char head[kHeaderBytes];
   const size_t got = read_full(fd, head, sizeof head);
   if (got < 256) return reject("shorter than the 512-byte header");
   f->TBLOCK.assign(reinterpret_cast<const char*>(head), 256);
   f->stage = SpectralFile::kTextBlock;
-  if (f->TBLOCK.compare(0, 10, kSignature) != 0) return reject("not a spectral file");
+  if (!spectral_signature(f->TBLOCK)) return reject("not a spectral file");
   if (got < static_cast<size_t>(kHeaderBytes)) return reject("shorter than the 512-byte header");
 
   std::memcpy(&f->KP[1], head + 256, 32 * sizeof(int16_t));

@@ -79,4 +79,11 @@ void store_read(SpectrumStore& st, int k, const SpectralFile& f);
 int READSPK(SpectrumStore& st, Console& con, int k, const std::string& dir,
             const std::string& name);
 
+// Whether the bytes that open a file carry the signature READSPK requires of a spectral
+// file.
+bool spectral_signature(std::string_view first_bytes);
+// Whether the file at `path` is a regular file that opens with that signature: a raw
+// record the program must never write over.
+bool has_spectral_signature(const std::string& path);
+
 }  // namespace torve

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 
 #include "core/file_writer.hpp"
 #include "core/fmt.hpp"
+#include "input/readspk.hpp"
 #include "output/write_failure.hpp"
 
 namespace torve {
@@ -33,11 +33,10 @@ std::string trimmed(const std::string& s) {
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
-// A typed answer, cut to its field; ESC gives it up, which counts as an empty answer.
+// A typed answer; ESC gives it up, which counts as an empty answer.
 std::string typed_answer(Display& d) {
   std::string line;
   d.read_answer(&line);
-  if (line.size() > kAnswerWidth) line.resize(kAnswerWidth);
   return line;
 }
 
@@ -108,36 +107,54 @@ bool WRIFID(Display& d, SpectrumStore& st, const std::string& dir, const FidSour
 
   std::string FIDNAM = st.FILNAM[static_cast<size_t>(src.position)] + ".fft";
   bool must_be_new = true;  // "NEW": the name must not be taken yet
-  std::optional<FileWriter> out;
+  std::string path;
+  // Settles the name; no file is created before the comment and the sample are known.
   for (;;) {
-    const std::string path = full_path(dir, FIDNAM);
+    path = full_path(dir, FIDNAM);
+    const WriteTarget target = inspect_write_target(path);
     if (!(must_be_new && taken(path))) {
-      out.emplace(path);
-      std::string err;
-      if (out->open(&err)) break;
-      show_write_failure(d, path, err);
+      if (target.problem.empty()) break;
+      show_write_failure(d, path, target.problem);
       d.WCURSOR(0);
       return false;
     }
-    // The name is taken: replace it, choose another one, or give up.
+    // The name is taken. A raw record, or a file that cannot be replaced, needs another
+    // name; any other file may be replaced when the user says so.
     d.write(" \n     The file:\n");
     d.WTXCOL(12);
     d.write("     " + FIDNAM + "\n");
     d.WTXCOL(0);
-    d.write(" \n     already exists.  OVERWRITE (Y/N)?  ");
+    std::string refused;
+    if (has_spectral_signature(target.path)) {
+      refused = "is a spectral file: the FID is never saved over one";
+    } else if (!target.file_problem.empty()) {
+      refused = "cannot be replaced: " + target.file_problem;
+    }
     d.WBEEP(2000, 250);
-    const std::string answer = typed_answer(d);
-    const char c = answer.empty() ? ' ' : answer[0];
-    if (c == 'Y' || c == 'y') {
-      must_be_new = false;
-      continue;
+    if (refused.empty()) {
+      d.write(" \n     already exists.  OVERWRITE (Y/N)?  ");
+      const std::string answer = typed_answer(d);
+      const char c = answer.empty() ? ' ' : answer[0];
+      if (c == 'Y' || c == 'y') {
+        must_be_new = false;
+        continue;
+      }
+      if (c != 'N' && c != 'n') {
+        d.WCURSOR(0);
+        return false;
+      }
+    } else {
+      d.report("not saved over " + path + ": " + refused);
+      d.write(" \n     " + refused + "\n");
     }
-    if (c != 'N' && c != 'n') {
-      d.WCURSOR(0);
-      return false;
+    std::string name;
+    for (;;) {
+      d.write("     New file name (or ENTER to exit):  ");
+      name = trimmed(typed_answer(d));
+      if (name.size() <= kAnswerWidth) break;
+      // Never cut: a shortened name could be another file's.
+      d.write("     A name of at most " + std::to_string(kAnswerWidth) + " characters, please.\n");
     }
-    d.write("     New file name (or ENTER to exit):  ");
-    const std::string name = trimmed(typed_answer(d));
     if (name.empty()) {
       d.WCURSOR(0);
       return false;
@@ -159,10 +176,9 @@ bool WRIFID(Display& d, SpectrumStore& st, const std::string& dir, const FidSour
   if (!blank(first)) sample = first;
 
   d.WCURSOR(0);
-  out->write(fid_file_bytes(st, src));
   std::string err;
-  if (!out->commit(&err)) {
-    show_write_failure(d, out->path(), err);
+  if (!write_file(path, fid_file_bytes(st, src), &err)) {
+    show_write_failure(d, path, err);
     return false;
   }
 

@@ -32,11 +32,14 @@ std::string fid_file_bytes(const SpectrumStore& st, const FidSource& src);
 
 // The dialog and the file. Names typed by the user, like the proposed one (the spectral
 // file's name with ".fft"), are taken relative to `dir`, the spectra directory (empty:
-// the current directory); "/" separates directories. Changes the slot's SPTITL (the delay
-// and pressure stamp, or the comment typed) and SAMPLE in the store once the name is
-// settled. Continues the console stream without clearing it; the caller redraws.
-// Returns whether the file was written; a file that cannot be written is reported with
-// its reason, and an earlier file of that name stays as it was.
+// the current directory); "/" separates directories; a name longer than 50 characters is
+// asked again. A taken name is replaced only when the user says so, and never when it is
+// a spectral file or cannot be replaced (write-protected, not a regular file): a message
+// says why and another name is asked for. Changes the slot's SPTITL (the delay and
+// pressure stamp, or the comment typed) and SAMPLE in the store once the name is settled;
+// the file is created only after that. Continues the console stream without clearing it;
+// the caller redraws. Returns whether the file was written; a file that cannot be written
+// is reported with its reason, and an earlier file of that name stays as it was.
 bool WRIFID(Display& d, SpectrumStore& st, const std::string& dir, const FidSource& src);
 
 }  // namespace torve

@@ -11,6 +11,7 @@
 #include "output/ascii_dump.hpp"
 #include "output/fid_save.hpp"
 #include "output/write_failure.hpp"
+#include "processing/point_range.hpp"
 
 namespace torve {
 namespace {
@@ -155,8 +156,7 @@ void show_header(Display& d, ProgramState& ps, int position, int slot) {
   row(" Minimum,Maximum point values:  ", I(r.IMIN, 10) + I(r.IMAX, 12));
   row("        Range of point values:  ",
       I(range, 10) + ", or" +
-          F(st.YSTEP * 1000.0f * static_cast<float>(range) / static_cast<float>(st.NAVERK[k]), 11,
-            2) +
+          per_average_field(st.YSTEP * 1000.0f * static_cast<float>(range), st.NAVERK[k], 11, 2) +
           " per average");
   d.write(rows);
   show_choices(d);

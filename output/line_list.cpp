@@ -1,31 +1,30 @@
 #include "output/line_list.hpp"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
 #include "core/file_writer.hpp"
 #include "core/fmt.hpp"
+#include "core/regular_file.hpp"
 #include "core/version.hpp"
-#include "display/text_window.hpp"
+#include "output/text_columns.hpp"
 
 namespace torve {
 namespace {
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
-// A number in a field of width w: Fw.d when it fits, else the exponential form in the same
-// width, and "nan" for a column that does not apply. Never asterisks: the list is read by
-// programs.
-std::string num(double v, int w, int d) {
-  if (!std::isfinite(v)) return fmt::A("", w - 3) + "nan";
-  std::string s = fmt::F(v, w, d);
-  if (s.find('*') == std::string::npos) return s;
-  return fmt::E(v, w, w - 7);
-}
+// Numbers never overflow into asterisks: the list is read by programs.
+using columns::Column;
+using columns::file_column;
+using columns::num;
 
 std::string left(std::string_view text, int w) { return fmt::A(text, w); }
 
@@ -43,15 +42,6 @@ const char* kind_word(LineEntry::Kind k) {
   return "?";
 }
 
-// Blank-separated columns: a blank or a control character in a file name becomes "_".
-std::string file_column(std::string name) {
-  if (name.empty()) return "-";
-  for (char& c : name) {
-    if (static_cast<unsigned char>(c) <= ' ' || c == 127) c = '_';
-  }
-  return name;
-}
-
 std::tm now_local() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
@@ -59,13 +49,7 @@ std::tm now_local() {
   return tm;
 }
 
-// The columns of a data line, in order: name in the header, width, and whether it holds
-// text (left-aligned) rather than a number (right-aligned). The file name stands last.
-struct Column {
-  const char* name;
-  int width;
-  bool text;
-};
+// The columns of a data line, in order; the file name stands last.
 constexpr Column kColumns[] = {
     {"kind", 6, true},        {"line/MHz", 11, false}, {"IF/kHz", 9, false},  {"err/Hz", 12, false},
     {"FWHH/kHz", 10, false},  {"height", 12, false},   {"f1/MHz", 11, false}, {"f2/MHz", 11, false},
@@ -73,6 +57,17 @@ constexpr Column kColumns[] = {
     {"time", 8, true},        {"file", 0, true},
 };
 constexpr int kFields = static_cast<int>(std::size(kColumns));
+
+// How much of the end of a list the M screen reads: far more than its rows show.
+constexpr size_t kListTail = 256 * 1024;
+
+// The number of blank-separated fields of a line.
+int fields_of_line(const std::string& line) {
+  std::istringstream ss(line);
+  int n = 0;
+  for (std::string w; ss >> w;) ++n;
+  return n;
+}
 
 }  // namespace
 
@@ -134,21 +129,7 @@ std::string line_list_header() {
   h += "! height in kHz; f1, f2: the two lines of a mean; flags: edge (the search reached the\n";
   h += "! end of the spectrum), flat (no peak), failed (a mean over such a result), noweight\n";
   h += "! (both heights 0: the plain mean), - for none. nan: the column does not apply.\n";
-  // The names stand over their columns; "!" takes the first place of the first one.
-  std::string names = "!";
-  for (int i = 0; i < kFields; ++i) {
-    const Column& c = kColumns[i];
-    const int w = i == 0 ? c.width - 1 : c.width;
-    if (i > 0) names += " ";
-    if (c.width == 0) {
-      names += c.name;
-    } else if (c.text) {
-      names += left(c.name, w);
-    } else {
-      names += fmt::A("", w - static_cast<int>(std::string_view(c.name).size())) + c.name;
-    }
-  }
-  return h + names + "\n";
+  return h + columns::column_names(kColumns) + "\n";
 }
 
 std::string format_line_entry(const LineEntry& e) {
@@ -173,30 +154,38 @@ std::string format_line_entry(const LineEntry& e) {
 }
 
 bool append_to_line_list(const std::string& path, const std::string& line, std::string* err) {
-  namespace fs = std::filesystem;
-  std::string content;
-  std::error_code ec;
-  if (fs::exists(path, ec)) {
-    // A list kept from earlier work is extended, never replaced: if it cannot be read,
-    // nothing is written.
-    if (fs::is_directory(path, ec)) {
-      if (err) *err = "it is a directory";
-      return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    if (in) ss << in.rdbuf();
-    if (!in || in.bad()) {
-      if (err) *err = "the existing list cannot be read";
-      return false;
-    }
-    content = ss.str();
+  return append_to_file(path, line_list_header(), line + "\n", err);
+}
+
+bool newest_list_lines(const std::string& path, size_t n, std::vector<std::string>* lines,
+                       std::string* err) {
+  lines->clear();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return true;  // no list yet
+  std::string text;
+  bool from_start = true;
+  if (!read_regular_tail(path, kListTail, &text, &from_start, err)) return false;
+  size_t at = 0;
+  if (!from_start) {
+    // The first piece read is the end of a line that began before it.
+    const size_t nl = text.find('\n');
+    at = nl == std::string::npos ? text.size() : nl + 1;
   }
-  if (content.empty()) content = line_list_header();
-  if (content.back() != '\n') content += '\n';
-  content += line;
-  content += '\n';
-  return write_file(path, content, err);
+  std::vector<std::string> all;
+  while (at < text.size()) {
+    const size_t nl = text.find('\n', at);
+    std::string l = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+    at = nl == std::string::npos ? text.size() : nl + 1;
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.empty() || l[0] == '!') continue;
+    // A last line without its line end was cut short (an interrupted writer) unless every
+    // column is there.
+    if (nl == std::string::npos && fields_of_line(l) != kFields) continue;
+    all.push_back(std::move(l));
+  }
+  const size_t from = all.size() > n ? all.size() - n : 0;
+  lines->assign(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+  return true;
 }
 
 namespace {
@@ -228,6 +217,43 @@ std::string view_line(const std::string& line) {
 
 }  // namespace
 
+namespace {
+
+// Waits for ENTER. Meanwhile a click selects a line of the list (white on blue), the
+// wheel moves the selection, and a double click on a line returns as ENTER does.
+void wait_on_list(Display& d, int c0, int first, const std::vector<std::string>& rows) {
+  const int count = static_cast<int>(rows.size());
+  int selected = -1;
+  auto show = [&](int i, bool on) {
+    d.WTXCOL(on ? 15 : 0);
+    d.WBKCOL(on ? 1 : 7);
+    d.WTXPOS(first + i, c0 + 1);
+    d.WTXOUT(rows[static_cast<size_t>(i)]);
+    d.WTXCOL(0);
+    d.WBKCOL(7);
+  };
+  for (;;) {
+    const Input in = d.read_input();
+    if (in.is_key) {
+      if (in.key == 13) return;
+      continue;
+    }
+    const ListPick pick = pick_list_entry(d, in.pointer, first, count);
+    if (pick.action == ListPick::Action::kActivate) return;
+    int next = selected;
+    if (pick.action == ListPick::Action::kSelect) next = pick.entry;
+    if (pick.action == ListPick::Action::kScroll && count > 0) {
+      next = std::clamp(selected < 0 ? count - 1 : selected + pick.rows, 0, count - 1);
+    }
+    if (next == selected) continue;
+    if (selected >= 0) show(selected, false);
+    selected = next;
+    show(selected, true);
+  }
+}
+
+}  // namespace
+
 void show_line_list(Display& d, const std::string& path) {
   const int c0 = (d.NCOLS() - 80) / 2;
   d.WBKCOL(7);
@@ -247,30 +273,33 @@ void show_line_list(Display& d, const std::string& path) {
   d.WTXCOL(0);
 
   const int first = 8, last = d.NROWS() - 3;
-  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> rows;  // the list's rows as they stand on the screen
+  std::string why;
   std::vector<std::string> lines;
-  for (std::string l; in && std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    if (l.empty() || l[0] == '!') continue;
-    lines.push_back(l);
-  }
-  if (lines.empty()) {
+  if (!newest_list_lines(path, static_cast<size_t>(last - first + 1), &lines, &why)) {
+    d.WTXPOS(first, c0 + 1);
+    d.WBKCOL(12);
+    d.WTXCOL(15);
+    d.WTXOUT(fmt::A(" ***** The list cannot be read: " + why + " ", 79));
+    d.WBKCOL(7);
+    d.WTXCOL(0);
+    d.report("line list not read: " + path + ": " + why);
+  } else if (lines.empty()) {
     d.WTXPOS(first, c0 + 1);
     d.WTXOUT("     No line has been measured into this list yet.");
   } else {
     d.WTXPOS(6, c0 + 1);
     d.WTXOUT("kind      line/MHz    IF/kHz    err/Hz  FWHH/kHz split/MHz flags    file");
-    const size_t room = static_cast<size_t>(last - first + 1);
-    const size_t from = lines.size() > room ? lines.size() - room : 0;
     int row = first;
-    for (size_t i = from; i < lines.size(); ++i) {
+    for (const std::string& l : lines) {
+      rows.push_back(view_line(l));
       d.WTXPOS(row++, c0 + 1);
-      d.WTXOUT(view_line(lines[i]));
+      d.WTXOUT(rows.back());
     }
   }
   d.WTXPOS(d.NROWS() - 1, c0 + 1);
   d.WTXOUT(fmt::X(17) + "Press ENTER to return to the FFT screen  ");
-  wait_for_enter(d);
+  wait_on_list(d, c0, first, rows);
 }
 
 }  // namespace torve

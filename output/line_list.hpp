@@ -47,11 +47,18 @@ std::string line_list_header();
 // One data line (no line end).
 std::string format_line_entry(const LineEntry& e);
 
-// Adds one data line to the list at `path`: an existing list is kept and extended, a new
-// one starts with the header; the whole file is rewritten through the program's file
-// writer. False with the reason when the list could not be read or written (it is then
-// unchanged).
+// Adds one data line to the list at `path`: appended under a lock and synced, so that
+// instances measuring at the same time never lose each other's lines; a new list starts
+// with the header. The list is never rewritten. False with the reason when the line could
+// not be added (the list is then as it was).
 bool append_to_line_list(const std::string& path, const std::string& line, std::string* err);
+
+// The newest data lines of the list at `path`, at most n, oldest first, read from the end
+// of the file whatever its length. A last line cut short by an interrupted writer is left
+// out; a list that does not exist yet has none. False with the reason when it cannot be
+// read (not a regular file, no permission).
+bool newest_list_lines(const std::string& path, size_t n, std::vector<std::string>* lines,
+                       std::string* err);
 
 // Key M of the FFT screen: the newest lines of the list that fit the text window, with
 // the column names; waits for ENTER. The caller redraws its screen.

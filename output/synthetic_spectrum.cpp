@@ -6,6 +6,7 @@
 #include "core/file_writer.hpp"
 #include "core/fmt.hpp"
 #include "display/text_window.hpp"
+#include "output/text_columns.hpp"
 #include "output/write_failure.hpp"
 
 namespace torve {
@@ -54,9 +55,7 @@ std::string synthesis_header(const SynthesisState& sy, const SynthesisOutcome& d
 }
 
 std::string synthetic_spectrum_path(const std::string& DIRNAM) {
-  const std::string dir = fmt::without_trailing_blanks(DIRNAM);
-  if (dir.empty()) return kSyntheticSpectrumName;
-  return dir + (dir.back() == '/' ? "" : "/") + kSyntheticSpectrumName;
+  return file_in_directory(DIRNAM, kSyntheticSpectrumName);
 }
 
 bool write_synthetic_spectrum(const std::string& path, const std::string& header,
@@ -86,12 +85,17 @@ bool write_synthetic_spectrum(const std::string& path, const std::string& header
   return w.commit(err);
 }
 
+bool write_synthesis_file(const ProgramState& ps, const SynthesisOutcome& done,
+                          const std::string& path, std::string* err) {
+  const std::string header = synthesis_header(ps.synth, done, ps.SMODE);
+  return write_synthetic_spectrum(path, header, ps.synth, err);
+}
+
 void synthetic_spectrum_output(ProgramState& ps, Display& d, const std::string& DIRNAM,
                                const SynthesisOutcome& done) {
   const std::string path = synthetic_spectrum_path(DIRNAM);
-  const std::string header = synthesis_header(ps.synth, done, ps.SMODE);
   std::string err;
-  if (!write_synthetic_spectrum(path, header, ps.synth, &err)) {
+  if (!write_synthesis_file(ps, done, path, &err)) {
     show_write_failure(d, path, err);
     return;
   }

@@ -30,6 +30,11 @@ std::string synthetic_spectrum_path(const std::string& DIRNAM);
 bool write_synthetic_spectrum(const std::string& path, const std::string& header,
                               const SynthesisState& sy, std::string* err);
 
+// The file of the synthesis just run, with the settings of ps and what the synthesis did,
+// at `path`. False (and the reason) on failure.
+bool write_synthesis_file(const ProgramState& ps, const SynthesisOutcome& done,
+                          const std::string& path, std::string* err);
+
 // After a synthesis: writes the file into DIRNAM with the settings of ps and what the
 // synthesis did, then continues the console below the running count with the completion
 // screen (naming the spectra left out, if any), or the failure notice, and waits for

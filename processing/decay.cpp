@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/fmt.hpp"
 
@@ -25,7 +26,20 @@ void apply_decay(int32_t* IWORK, int32_t NPTS, int32_t NTAU) {
   for (int i = 1; i <= NPTS; ++i) IWORK[i] = decay_weighted(IWORK[i], i, NTAU);
 }
 
+void load_weighted_record(SpectrumStore& st, int k, int32_t NTAU) {
+  st.NPTS = std::clamp<int32_t>(st.NPTSK[k], 0, MAXPTS);
+  st.load_cutoffs(k);
+  const int32_t* src = st.IDAT(k);
+  std::copy(src + 1, src + 1 + st.NPTS, st.IWORK.begin() + 1);
+  std::copy(src + 1, src + 1 + st.NPTS, st.IWORK0.begin() + 1);
+  st.IWORK_changed();
+  if (NTAU != 0) apply_decay(st, NTAU);
+}
+
 namespace {
+
+// Width of the typed answer's field.
+constexpr int kAnswerField = 5;
 
 void print_question(Console& con, int32_t NPTS, int32_t NTAU) {
   const std::string indent5(5, ' ');
@@ -57,10 +71,12 @@ DecayAnswer decay_dialog(Console& con, const std::function<void()>& clear_text, 
   for (;;) {
     if (clear_text) clear_text();
     print_question(con, NPTS, NTAU);
-    const std::string line = con.read_line();
-    long long v = 0;
-    if (!fmt::read_int(std::string_view(line).substr(0, std::min<size_t>(line.size(), 5)), &v))
-      continue;
+    std::string line;
+    const bool entered = con.read_answer(&line);
+    if (!entered || line.find_first_not_of(' ') == std::string::npos) return DecayAnswer::kKept;
+    std::vector<long long> f;
+    if (!fmt::read_int_fields(line, kAnswerField, 1, &f)) continue;
+    const long long v = f[0];
     if (v == 0) {
       for (int i = 1; i <= NPTS; ++i) IWORK[i] = IWORK0[i];
       NTAU = 0;

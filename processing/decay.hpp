@@ -30,8 +30,14 @@ inline void apply_decay(SpectrumStore& st, int32_t NTAU) {
   if (NTAU != 0) st.IWORK_changed();
 }
 
+// The record of store slot k as the FFT screen opens it: NPTS and the record's own cutoffs
+// become the current values, its points go into IWORK and IWORK0, and IWORK is weighted
+// by NTAU (any value but 0).
+void load_weighted_record(SpectrumStore& st, int k, int32_t NTAU);
+
 // What an accepted answer of the dialog did.
 enum class DecayAnswer {
+  kKept,      // empty answer or ESC: IWORK and NTAU as they were
   kRestored,  // 0: IWORK = IWORK0, NTAU = 0
   kWeighted,  // new NTAU applied to IWORK
 };
@@ -39,10 +45,11 @@ enum class DecayAnswer {
 // The "n.tau" dialog of the Single interferogram screen (key N). clear_text clears the
 // text window; it is called before the question is printed, also on every repetition.
 // Reads an integer in a field of 5 through the console:
+//   empty, ESC   nothing changes
 //   0            IWORK = IWORK0 (undoes a background subtraction too), NTAU = 0
 //   -10 .. -1    NTAU = NPTS / v (toward zero; -1 if that is 0 for a very short record)
 //   <= -11, >= 11  NTAU = v
-//   1 .. 10 or an unreadable answer: the question is asked again.
+//   1 .. 10, an unreadable answer or one longer than the field: the question is asked again.
 // Every non-zero answer weights IWORK at once (compounding an earlier weighting).
 DecayAnswer decay_dialog(Console& con, const std::function<void()>& clear_text, int32_t* IWORK,
                          const int32_t* IWORK0, int32_t NPTS, int32_t& NTAU);

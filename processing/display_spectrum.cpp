@@ -103,14 +103,20 @@ void PPSET(DisplaySpectrum& ds, const FftState& fs, const double& FLO, const dou
   if (k > 0) zero_band(spec, 1, k, nsp);
 
   if (ds.BLANK == 1) {
-    long long b = nint(0.2 * nsp / 50.0);
-    // Spurious lines are wider relative to the peak in the amplitude displays.
-    if (MODE != kModePower) b = static_cast<long long>(std::trunc(b * 1.35));
-    for (double f : FSPUR) {
-      const long long centre = nint((f + 30.0) * nsp / 50.0);
-      zero_band(spec, centre - b, centre + b, nsp);
-    }
+    for (const PointBand& band : spurious_bands(nsp, MODE)) zero_band(spec, band.lo, band.hi, nsp);
   }
+}
+
+std::array<PointBand, FSPUR.size()> spurious_bands(int32_t NSP, int32_t MODE) {
+  long long b = nint(0.2 * NSP / 50.0);
+  // Spurious lines are wider relative to the peak in the amplitude displays.
+  if (MODE != kModePower) b = static_cast<long long>(std::trunc(b * 1.35));
+  std::array<PointBand, FSPUR.size()> bands;
+  for (size_t i = 0; i < FSPUR.size(); ++i) {
+    const long long centre = nint((FSPUR[i] + 30.0) * NSP / 50.0);
+    bands[i] = {centre - b, centre + b};
+  }
+  return bands;
 }
 
 void modified_amplitude_from(DisplaySpectrum& ds, const FftState& fs, long long first) {

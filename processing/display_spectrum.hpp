@@ -33,6 +33,16 @@ struct DisplaySpectrum {
   int32_t BLANK = 0;  // 1 = blank the spurious lines; anything else = off (0 at start)
 };
 
+// The points of one band of spectrum points, 1-based and inclusive; not limited to 1..NSP.
+struct PointBand {
+  long long lo = 0, hi = 0;
+};
+
+// The five bands of known spurious lines that PPSET blanks in display mode MODE when BLANK
+// is 1: around nint((FSPUR + 30) * NSP / 50), nint(0.2 * NSP / 50) points to each side,
+// widened by 1.35 in the amplitude modes.
+std::array<PointBand, FSPUR.size()> spurious_bands(int32_t NSP, int32_t MODE);
+
 // Builds ds.SPEC[1..fs.NSP] from fs.PWR for MODE (1 power, 2 amplitude, 3 modified
 // amplitude; any other value keeps SPEC and only blanks). FLO..FHI (kHz on the PWR axis)
 // is the window for the noise estimate, made only in mode 3 while PNOISE is 0. Then

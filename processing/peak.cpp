@@ -163,6 +163,7 @@ PeakResult measure_peak(PeakState& ps, const DisplaySpectrum& ds, const FftState
   ps.last.pos = r.FLINE;
   ps.last.fabs = absolute_of(r.FLINE, FPUMP);
   ps.last.unusable = r.edge || r.flat;
+  ps.lines = std::min(ps.lines + 1, 2);
   return r;
 }
 
@@ -174,6 +175,7 @@ float set_line_from_marker(PeakState& ps, double XMARK, double FPUMP) {
   ps.last.pos = pos;
   ps.last.fabs = absolute_of(pos, FPUMP);
   ps.last.unusable = false;
+  ps.lines = std::min(ps.lines + 1, 2);
   return pos;
 }
 
@@ -207,7 +209,14 @@ CutoffAnswer read_qcut_answer(std::string_view line, float* q) {
   std::vector<double> v;
   if (!fmt::read_real_fields(line, 7, 1, &v)) return CutoffAnswer::kAskAgain;
   if (!(v[0] > 0.0 && v[0] < 1.0)) return CutoffAnswer::kAskAgain;
-  *q = static_cast<float>(v[0]);
+  const float value = static_cast<float>(v[0]);
+  // The cutoff must show as a number in the dialog's field: one that shows as 0.00 puts
+  // the twenty cut heights so close together that no line can be measured.
+  if (fmt::F(value, kQcutShown.first, kQcutShown.second).find_first_of("123456789") ==
+      std::string::npos) {
+    return CutoffAnswer::kAskAgain;
+  }
+  *q = value;
   return CutoffAnswer::kAccepted;
 }
 

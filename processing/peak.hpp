@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "processing/display_spectrum.hpp"
@@ -42,6 +43,7 @@ struct PeakState {
   // bisector points. A crossing a flank never reaches keeps its earlier value.
   std::array<float, kNCut + 1> LEV{}, XLO{}, XHI{}, XMID{};
   PeakSlot prev, last;
+  int lines = 0;  // lines measured into the history (O or 9), counted up to 2
 };
 
 // Result of one PF run.
@@ -93,10 +95,15 @@ struct PeakMean {
   bool uses_unusable = false;  // one of the two slots holds an edge-exit or flat result
 };
 PeakMean mean_of_last_two(const PeakState& ps, bool weighted);
+// Whether the history holds two measured lines, so that a mean means something.
+inline bool has_two_lines(const PeakState& ps) { return ps.lines >= 2; }
 
 // Reads an answer of the height-cutoff dialog: a field of 7, the number at face value
-// ("0.3"; a typed 1 is 1.0). Accepts values strictly between 0 and 1; an empty answer
-// keeps the cutoff; anything else asks again. q changes only when accepted.
+// ("0.3"; a typed 1 is 1.0). Accepts values strictly between 0 and 1 that show as a
+// number other than 0.00 in the dialog's F6.2 field; an empty answer keeps the cutoff;
+// anything else, an answer longer than the field included, asks again. q changes only
+// when accepted.
+inline constexpr std::pair<int, int> kQcutShown = {6, 2};  // the field showing QCUT
 enum class CutoffAnswer { kAccepted, kKeep, kAskAgain };
 CutoffAnswer read_qcut_answer(std::string_view line, float* q);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/fmt.hpp"
+
 namespace torve {
 
 void drawing_cutoffs(int32_t npts, int32_t* nskb, int32_t* nske) {
@@ -24,6 +26,11 @@ PointRange range_of_points_in_use(const int32_t* IWORK, int32_t npts, int32_t ns
   }
   if (lo >= hi) return {-1, 1};
   return {lo, hi};
+}
+
+std::string per_average_field(float sum, int32_t NAVER, int w, int d) {
+  if (NAVER <= 0) return fmt::X(w - 3) + "n/a";
+  return fmt::F(sum / static_cast<float>(NAVER), w, d);
 }
 
 }  // namespace torve

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace torve {
 
@@ -24,5 +25,10 @@ struct PointRange {
 // skipped leading point included, point 0 never), with cutoffs as drawing_cutoffs leaves
 // them. A record whose points in use are all equal, or that has none, gives -1 and 1.
 PointRange range_of_points_in_use(const int32_t* IWORK, int32_t npts, int32_t nskb, int32_t nske);
+
+// A value per averaged cycle in an Fw.d field: `sum` is the value summed over NAVER
+// averages, divided here (single precision). A record of no averages (or a damaged count
+// below 0) has no such value: "n/a", right-aligned.
+std::string per_average_field(float sum, int32_t NAVER, int w, int d);
 
 }  // namespace torve

@@ -27,6 +27,10 @@ constexpr double kPumpIF = 30000.0;  // kHz: the pump frequency on the IF axis
 // A window narrower than this (kHz) is not made: zooming in stops there.
 constexpr double kMinWidth = 0.001;
 
+// Keys = and - before two lines were measured.
+constexpr std::string_view kNoMean =
+    "***** a mean needs two measured lines: measure them with O or 9";
+
 // Keys.
 constexpr int kEnter = 13, kEsc = 27, kTab = 9, kCtrlL = 12, kUp = -72, kDown = -80;
 
@@ -62,7 +66,8 @@ const char* const kHelp[] = {
     "            =  - mean frequency of last two measured peaks",
     "            -  - intensity weighted mean frequency of last two measured peaks",
     "            M  - list of the measured lines",
-    "",
+    "  mouse: click - marker there,  double click - and O,  right click - and 9,",
+    "         wheel - Q/E around the pointer,  shift+wheel - W/Z,  drag - A/S",
     "                 Press ENTER to exit this HELP screen  ",
 };
 
@@ -103,22 +108,13 @@ void FftScreen::clear_text() { clear_text_window(d_); }
 void FftScreen::enter() {
   DisplaySpectrum& ds = ps_.spec;
   if (ds.BLANK == 0) ds.BLANK = -1;
-  const int k = slot_;
-  st_.NPTS = std::clamp<int32_t>(st_.NPTSK[k], 0, MAXPTS);
-  st_.load_cutoffs(k);
+  load_weighted_record(st_, slot_, ps_.NTAU);
   if (v_.DMODE == 0) v_.DMODE = 1;
   // The cursor step of the Single interferogram screen starts afresh with every spectrum.
   ps_.intview.CSTEP = static_cast<float>(st_.NPTS) / 1024.0f;
   // The range last measured on that screen belongs to an earlier visit.
   ps_.intview.measured = false;
-
-  const int32_t* src = st_.IDAT(k);
-  std::copy(src + 1, src + 1 + st_.NPTS, st_.IWORK.begin() + 1);
   FPUMP_ = st_.FPUMP[position_];
-  std::copy(st_.IWORK.begin() + 1, st_.IWORK.begin() + 1 + st_.NPTS, st_.IWORK0.begin() + 1);
-  st_.IWORK_changed();
-
-  if (ps_.NTAU != 0) apply_decay(st_, ps_.NTAU);
 
   clear_text();
   ps_.fft.NFCALL = 0;  // every visit starts with the default zero filling
@@ -300,7 +296,13 @@ void FftScreen::run() {
   full_redraw();
   window_redraw();
   status_text();
-  while (key(d_.INKEY())) {
+  for (;;) {
+    const Input in = d_.read_input();
+    if (!in.is_key) {
+      pointer(in.pointer);
+    } else if (!key(in.key)) {
+      return;
+    }
   }
 }
 
@@ -415,6 +417,11 @@ bool FftScreen::key(int k) {
     default:
       break;  // other keys are ignored
   }
+  redraw(then);
+  return true;
+}
+
+void FftScreen::redraw(Then then) {
   // A moved window keeps the vertical scale, unless there was none to keep.
   if (then == Then::kWindow && scale_without_points_) then = Then::kFull;
   switch (then) {
@@ -438,7 +445,75 @@ bool FftScreen::key(int k) {
     case Then::kNextKey:
       break;
   }
-  return true;
+}
+
+void FftScreen::pointer(const Pointer& p) {
+  if (!double_clicks_.pass(p)) return;  // the second press of the click that opened us
+  const bool in_plot = plot_rect(d_).contains(p.x, p.y);
+  Then then = Then::kNextKey;
+  switch (p.kind) {
+    case Pointer::Kind::kClick:
+      if (in_plot) then = marker_to(p.x);
+      break;
+    case Pointer::Kind::kDoubleClick:
+      if (!in_plot) break;
+      marker_to(p.x);
+      then = measure();
+      break;
+    case Pointer::Kind::kRightClick:
+      if (!in_plot) break;
+      marker_to(p.x);
+      then = marker_as_line();
+      break;
+    case Pointer::Kind::kWheel:
+      if (!in_plot) break;
+      then = p.shift ? vertical(p.steps > 0 ? static_cast<float>(kWheelZoom)
+                                            : static_cast<float>(1 / kWheelZoom),
+                                std::abs(p.steps))
+                     : wheel(p);
+      break;
+    case Pointer::Kind::kDrag:
+      then = drag(p);
+      break;
+  }
+  redraw(then);
+}
+
+FftScreen::Then FftScreen::marker_to(int px) {
+  draw_marker();
+  v_.XMARK = std::clamp(axis().at(px), v_.XLEFT, v_.XRIGHT);
+  draw_marker();
+  return Then::kStatus;
+}
+
+FftScreen::Then FftScreen::wheel(const Pointer& p) {
+  const PlotAxis a = axis();
+  // The frequency kept in place lies on the spectrum, so the window never zooms off it.
+  const double x = std::clamp(a.at(p.x), 0.0, std::max(0.0, static_cast<double>(FNYQ_)));
+  const FftView old = v_;
+  wheel_zoom(a, x, p.steps, kMinWidth, &v_.XLEFT, &v_.XRIGHT);
+  clamp_window();
+  if (!(width() >= kMinWidth)) v_ = old;
+  return Then::kWindow;
+}
+
+FftScreen::Then FftScreen::drag(const Pointer& p) {
+  if (p.first) {
+    drag_.end();
+    if (plot_rect(d_).contains(p.x0, p.y0)) {
+      drag_.begin(axis());
+      drag_mark_ = v_.XMARK;
+    }
+  }
+  if (!drag_.active()) return Then::kNextKey;
+  const PlotAxis& a = drag_.start();
+  const double w = allowed_shift(a.left, a.right, drag_.offset(p));
+  v_.XLEFT = a.left + w;
+  v_.XRIGHT = a.right + w;
+  // The marker stays on its frequency while that is in the window, else at the edge.
+  v_.XMARK = std::clamp(drag_mark_, v_.XLEFT, v_.XRIGHT);
+  if (p.last) drag_.end();
+  return Then::kWindow;
 }
 
 FftScreen::Then FftScreen::move_marker(double step) {
@@ -491,12 +566,17 @@ FftScreen::Then FftScreen::narrow(bool coarse) {
   return Then::kWindow;
 }
 
-FftScreen::Then FftScreen::shift(double w) {
+double FftScreen::allowed_shift(double left, double right, double w) const {
   // The shift is reduced so that the edge stops at 0 or at the Nyquist frequency; a
   // window already past the Nyquist frequency is thereby brought back onto the data.
-  if (w < 0 && v_.XLEFT + w < 0) w = -std::max(0.0, v_.XLEFT);
-  const double room = static_cast<double>(FNYQ_) - v_.XRIGHT;
+  if (w < 0 && left + w < 0) w = -std::max(0.0, left);
+  const double room = static_cast<double>(FNYQ_) - right;
   if (w > 0 && w > room) w = room;
+  return w;
+}
+
+FftScreen::Then FftScreen::shift(double w) {
+  w = allowed_shift(v_.XLEFT, v_.XRIGHT, w);
   v_.XLEFT += w;
   v_.XRIGHT += w;
   v_.XMARK += w;
@@ -698,8 +778,9 @@ FftScreen::Then FftScreen::marker_as_line() {
 FftScreen::Then FftScreen::cutoff_dialog() {
   clear_text();
   for (;;) {
-    d_.write("   \n Current height range for bisection:" + fmt::F(ps_.peak.QCUT, 6, 2) + "\n" +
-             fmt::X(25) + " New range:   ");
+    d_.write("   \n Current height range for bisection:" +
+             fmt::F(ps_.peak.QCUT, kQcutShown.first, kQcutShown.second) + "\n" + fmt::X(25) +
+             " New range:   ");
     std::string line;
     if (!d_.read_answer(&line)) break;  // ESC keeps the cutoff
     if (read_qcut_answer(line, &ps_.peak.QCUT) != CutoffAnswer::kAskAgain) break;
@@ -709,6 +790,18 @@ FftScreen::Then FftScreen::cutoff_dialog() {
 }
 
 FftScreen::Then FftScreen::mean(bool weighted) {
+  if (!has_two_lines(ps_.peak)) {
+    // Nothing to average: a short message, and nothing goes into the line list.
+    blank_row2();
+    d_.WTXCOL(15);
+    d_.WBKCOL(12);
+    d_.WTXPOS(2, c0_ + 1);
+    d_.WTXOUT(kNoMean);
+    d_.WTXCOL(0);
+    d_.WBKCOL(7);
+    d_.report(std::string(kNoMean).substr(6));
+    return Then::kNextKey;
+  }
   const PeakMean m = mean_of_last_two(ps_.peak, weighted);
   d_.WBKCOL(7);
   d_.WTXCOL(9);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/display.hpp"
+#include "screens/plot_pointer.hpp"
 #include "state/program_state.hpp"
 
 namespace torve {
@@ -34,6 +35,11 @@ class FftScreen {
   void status_text();    // rows 1, 2 and the last row
   // Acts on one key and redraws what it changed; false when the key leaves the screen.
   bool key(int k);
+  // Acts on one pointer event and redraws what it changed: a click puts the marker at the
+  // pointer's frequency, a double click measures the line nearest it there (as O), a
+  // right click takes it as a line frequency (as 9); the wheel zooms around the pointer
+  // (with Shift: the vertical scale), a drag shifts the window.
+  void pointer(const Pointer& p);
 
   // Vertical plot values of the current scale.
   float YTOP() const { return YTOP_; }
@@ -44,6 +50,15 @@ class FftScreen {
 
  private:
   enum class Then { kStatus, kWindow, kRescale, kFull, kNextKey };
+
+  void redraw(Then then);  // what an action leaves to be drawn again
+  PlotAxis axis() const { return plot_axis(d_, v_.XLEFT, v_.XRIGHT); }
+  // The shift of the window by w (kHz) that keeps it between 0 and the Nyquist frequency
+  // (a window already past it is brought back onto the data).
+  double allowed_shift(double left, double right, double w) const;
+  Then marker_to(int px);  // the marker to the frequency of pixel column px
+  Then wheel(const Pointer& p);
+  Then drag(const Pointer& p);
 
   double width() const { return v_.XRIGHT - v_.XLEFT; }
   double pixel() const;  // one pixel of the plot width in kHz
@@ -88,7 +103,10 @@ class FftScreen {
   // window that moves onto the spectrum gets a scale of its own instead of keeping it.
   bool scale_without_points_ = false;
   float YTOP_ = 0, YBOT_ = 0, YUNIT_ = 0, YWBOT_ = 0;
-  std::string row2_;                       // the 80-character row-2 message buffer
+  std::string row2_;  // the 80-character row-2 message buffer
+  DoubleClickGuard double_clicks_;
+  PlotDrag drag_;
+  double drag_mark_ = 0;  // the marker when the drag began
   std::vector<double> trace_x_, trace_y_;  // the points of the trace being drawn
 };
 

@@ -34,6 +34,9 @@ const char* const kHelp[] = {
     "          ENTER,<ESC> - exit to the SUMMARY screen",
     "                   Q  - exit the program (asks first)",
     "",
+    "       click a record - open its spectrum (1..9)",
+    " right click a record - its parameters (F1..F9)",
+    "",
     "",
     "               Press ENTER to exit this HELP screen",
 };
@@ -66,6 +69,8 @@ Interferograms::Interferograms(ProgramState& ps, Display& d, int& ICUR)
   const int nrows = d.NROWS();
   label_rows_[1] = nrows == 30 ? 11 : nrows == 37 ? 13 : 9;
   label_rows_[2] = nrows == 30 ? 21 : nrows == 37 ? 25 : 17;
+  label_cols_[1] = c0_ + 28;
+  label_cols_[2] = 2 * c0_ + 55;
 }
 
 int Interferograms::q1() const {
@@ -79,8 +84,28 @@ void Interferograms::run() {
   full_redraw();
   for (;;) {
     d_.WCURSOR(0);
-    if (!key(d_.INKEY())) return;
+    const Input in = d_.read_input();
+    if (!in.is_key) {
+      pointer(in.pointer);
+    } else if (!key(in.key)) {
+      return;
+    }
   }
+}
+
+int Interferograms::cell_at(int x, int y) const {
+  const int row = d_.row_at(y), col = d_.col_at(x);
+  if (row == 0 || col == 0) return 0;
+  const int cell_row = row >= label_rows_[2] ? 2 : row >= label_rows_[1] ? 1 : 0;
+  const int cell_col = col >= label_cols_[2] ? 2 : col >= label_cols_[1] ? 1 : 0;
+  return 3 * cell_row + cell_col + 1;
+}
+
+void Interferograms::pointer(const Pointer& p) {
+  const int n = cell_at(p.x, p.y);
+  if (n == 0) return;
+  if (p.kind == Pointer::Kind::kClick) open_cell(n);
+  if (p.kind == Pointer::Kind::kRightClick) parameters(n);
 }
 
 void Interferograms::full_redraw() {
@@ -156,10 +181,9 @@ void Interferograms::draw_cell(int n, int q, float YRANGE) {
 
 void Interferograms::labels() {
   const int first = q1();
-  const int columns[3] = {1, c0_ + 28, 2 * c0_ + 55};
   for (int n = 1; n <= 9; ++n) {
     const int q = first + n - 1;
-    d_.WTXPOS(label_rows_[(n - 1) / 3], columns[(n - 1) % 3]);
+    d_.WTXPOS(label_rows_[(n - 1) / 3], label_cols_[(n - 1) % 3]);
     if (q > st_.NSPEC) {
       // No record here: a label in the background colour, which cannot be seen.
       d_.WTXCOL(1);

@@ -27,6 +27,12 @@ class Interferograms {
   void page_redraw();  // the nine cells, their labels and the bottom row
   // Acts on one key and redraws what it changed; false when the key leaves the screen.
   bool key(int k);
+  // A click on a cell opens its spectrum (as its digit key), a right click shows its
+  // parameters (as F1..F9); other pointer events do nothing here.
+  void pointer(const Pointer& p);
+  // The page cell (1..9) holding pixel (x, y): the cell whose label heads that part of
+  // the window; 0 outside the window.
+  int cell_at(int x, int y) const;
 
   // First and last position of the page around ICUR.
   int q1() const;
@@ -47,7 +53,8 @@ class Interferograms {
   int& ICUR_;
   int c0_ = 0;
   int label_rows_[3] = {1, 0, 0};
-  float TMAX_ = 0;                         // seconds: the longest record of the store
+  int label_cols_[3] = {1, 0, 0};
+  float TMAX_ = 0;  // seconds: the longest record of the store
   std::vector<double> trace_x_, trace_y_;  // the points of the stretch being drawn
 };
 

@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "screens/plot_pointer.hpp"
+
 namespace torve {
 
 void set_plot_viewport(Display& d) {
-  const int h = d.CHRHGT();
-  d.WVIEWP(2, 2 * h - 2, d.WIDTH() - 2, d.HEIGHT() - 2 * h + 2);
+  const PlotRect r = plot_rect(d);
+  d.WVIEWP(r.x1, r.y1, r.x2, r.y2);
 }
 
 void show_help_rows(Display& d, int c0, std::span<const char* const> rows) {

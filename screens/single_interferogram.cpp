@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/fmt.hpp"
 #include "output/ascii_dump.hpp"
@@ -20,6 +21,9 @@ namespace {
 constexpr int kEnter = 13;
 // Smoothing intervals the background dialog accepts (odd values only).
 constexpr int kMinSmooth = 5, kMaxSmooth = 199;
+// A drag starting this many pixel columns from a cursor takes hold of it.
+constexpr int kNearCursor = 6;
+constexpr int kSmoothField = 5;  // width of the typed answer
 
 const char* const kTopRow =
     " A,S <-cursors-> K,L         +   -   B   N   R   U                     H = Help";
@@ -39,6 +43,8 @@ const char* const kHelp =
     "            N  - change decay rate modification parameter n.tau\n"
     "            R  - restore original interferogram\n"
     "            U  - ASCII dump of current interferogram\n"
+    "\n"
+    " drag a cursor - move it with the pointer (as A/S, K/L)\n"
     "\n"
     "                 Press ENTER to exit this HELP screen  ";
 
@@ -79,7 +85,12 @@ bool SingleInterferogram::run() {
   redraw();
   for (;;) {
     d_.WCURSOR(0);
-    if (!key(d_.INKEY())) return recalculated_;
+    const Input in = d_.read_input();
+    if (!in.is_key) {
+      pointer(in.pointer);
+      continue;
+    }
+    if (!key(in.key)) return recalculated_;
   }
 }
 
@@ -191,8 +202,10 @@ std::string SingleInterferogram::in_use() const {
 
 void SingleInterferogram::bottom_row() {
   const float R = static_cast<float>(static_cast<double>(v_.IMAX) - v_.IMIN);
-  const float mv = R * st_.YSTEP * 1000.0f / static_cast<float>(st_.NAVERK[slot_]);
-  const std::string row = " Yrange " + fmt::F(mv, 9, 2) + "mV         " +
+  // Millivolts per average; a record of no averages has none (no unit after "n/a").
+  const int32_t naver = st_.NAVERK[slot_];
+  const std::string mv = per_average_field(R * st_.YSTEP * 1000.0f, naver, 9, 2);
+  const std::string row = " Yrange " + mv + (naver > 0 ? "mV" : "  ") + "         " +
                           fmt::F(st_.XSTEP * 1e6f, 5, 2) + "us/pt" + fmt::X(14) + in_use();
   d_.WBKCOL(7);
   d_.WTXCOL(0);
@@ -200,31 +213,36 @@ void SingleInterferogram::bottom_row() {
   d_.WTXOUT(fmt::A(row, 79));
 }
 
-void SingleInterferogram::move_cursor(char which, bool fast) {
+void SingleInterferogram::place_left(double target) {
+  CURL_ = std::max(0.0, target);
+  // One step short of the right cursor, and never before the first point.
+  if (CURL_ >= CURR_) CURL_ = std::max(0.0, CURR_ - static_cast<double>(v_.CSTEP));
+  st_.NSKB = truncated(CURL_);
+}
+
+void SingleInterferogram::place_right(double target) {
   const double npts = std::clamp(st_.NPTS, 0, MAXPTS);
-  const double CSTEP = v_.CSTEP;
-  const double step = fast ? static_cast<double>(8.0f * v_.CSTEP) : CSTEP;
+  CURR_ = std::min(npts, target);
+  // One step beyond the left cursor, and never past the last point.
+  if (CURR_ <= CURL_) CURR_ = std::min(npts, CURL_ + static_cast<double>(v_.CSTEP));
+  st_.NSKE = truncated(npts - CURR_);
+}
+
+void SingleInterferogram::move_cursor(char which, bool fast) {
+  const double step = fast ? static_cast<double>(8.0f * v_.CSTEP) : v_.CSTEP;
   draw_cursors();
   switch (which) {
     case 'A':
-      CURL_ = std::max(0.0, CURL_ - step);
-      st_.NSKB = truncated(CURL_);
+      place_left(CURL_ - step);
       break;
     case 'S':
-      CURL_ += step;
-      // One step short of the right cursor, and never before the first point.
-      if (CURL_ >= CURR_) CURL_ = std::max(0.0, CURR_ - CSTEP);
-      st_.NSKB = truncated(CURL_);
+      place_left(CURL_ + step);
       break;
     case 'K':
-      CURR_ -= step;
-      // One step beyond the left cursor, and never past the last point.
-      if (CURR_ <= CURL_) CURR_ = std::min(npts, CURL_ + CSTEP);
-      st_.NSKE = truncated(npts - CURR_);
+      place_right(CURR_ - step);
       break;
     default:  // 'L'
-      CURR_ = std::min(npts, CURR_ + step);
-      st_.NSKE = truncated(npts - CURR_);
+      place_right(CURR_ + step);
       break;
   }
   moved_ = true;
@@ -232,6 +250,34 @@ void SingleInterferogram::move_cursor(char which, bool fast) {
   // The range and the points in use follow the cutoffs at once.
   measure_range();
   bottom_row();
+}
+
+void SingleInterferogram::pointer(const Pointer& p) {
+  if (p.kind != Pointer::Kind::kDrag) return;
+  const PlotAxis a = plot_axis(d_, 1, std::clamp(st_.NPTS, 0, MAXPTS));
+  if (p.first) {
+    // The nearer cursor within reach of where the button went down.
+    dragged_ = 0;
+    if (!plot_rect(d_).contains(p.x0, p.y0)) return;
+    const int to_left = std::abs(a.pixel(CURL_) - p.x0);
+    const int to_right = std::abs(a.pixel(CURR_) - p.x0);
+    if (std::min(to_left, to_right) > kNearCursor) return;
+    dragged_ = to_left < to_right || (to_left == to_right && p.x0 <= a.pixel(CURL_)) ? 'L' : 'R';
+  }
+  if (dragged_ == 0) return;
+  // Whole points: the point drawn at the pointer's column.
+  const double target = static_cast<double>(fmt::nint(a.at(p.x)));
+  draw_cursors();
+  if (dragged_ == 'L') {
+    place_left(target);
+  } else {
+    place_right(target);
+  }
+  moved_ = true;
+  draw_cursors();
+  measure_range();
+  bottom_row();
+  if (p.last) dragged_ = 0;
 }
 
 bool SingleInterferogram::key(int k) {
@@ -304,12 +350,14 @@ void SingleInterferogram::background_dialog() {
     t += five + "Number of points (>3 and odd) in smoothing interval ....   ";
     d_.write(t);
     d_.WCURSOR(1);
-    const std::string line = d_.read_line();
+    std::string line;
+    const bool entered = d_.read_answer(&line);
     d_.WCURSOR(0);
-    if (!fmt::read_int(std::string_view(line).substr(0, std::min<size_t>(line.size(), 5)), &N)) {
-      continue;
-    }
-    if (N == 0) return;
+    if (!entered) return;  // ESC: the record stays as it is
+    std::vector<long long> f;
+    if (!fmt::read_int_fields(line, kSmoothField, 1, &f)) continue;
+    N = f[0];
+    if (N == 0) return;  // also an empty answer
     if (N % 2 != 0 && N >= kMinSmooth && N <= kMaxSmooth) break;
   }
   d_.write(" \n\n S U B T R A C T I N G\n\n");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "display/display.hpp"
+#include "screens/plot_pointer.hpp"
 #include "state/program_state.hpp"
 
 namespace torve {
@@ -38,6 +39,9 @@ class SingleInterferogram {
   bool key(int k);
   // Whether the last key (ENTER) transformed the spectrum again.
   bool recalculated() const { return recalculated_; }
+  // A drag that starts near a dotted cursor moves that cursor to the point under the
+  // pointer, within the limits of its keys; other pointer events do nothing here.
+  void pointer(const Pointer& p);
 
   double CURL() const { return CURL_; }
   double CURR() const { return CURR_; }
@@ -49,6 +53,10 @@ class SingleInterferogram {
   void bottom_row();  // the range, the point spacing and the points in use
   void measure_range();
   void move_cursor(char which, bool fast);
+  // The cursors to a new position, within the limits of the keys: the left one not below
+  // 0, the right one not beyond the last point, and never closer than a step apart.
+  void place_left(double target);
+  void place_right(double target);
   void background_dialog();
   void help();
   void recalculate();
@@ -63,6 +71,7 @@ class SingleInterferogram {
   int32_t drawn_lo_ = 0, drawn_hi_ = 0;  // the extent the cursors were drawn over
   bool moved_ = false;
   bool recalculated_ = false;
+  char dragged_ = 0;  // the cursor a drag holds: 'L' left, 'R' right, 0 none
 };
 
 }  // namespace torve

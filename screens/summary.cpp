@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 #include "core/fmt.hpp"
-#include "screens/fft_screen.hpp"
+#include "screens/catalogue_screen.hpp"
 #include "screens/intensity_zoom.hpp"
 #include "screens/interferograms.hpp"
+#include "screens/plot_pointer.hpp"
+#include "screens/open_spectrum.hpp"
 #include "screens/scale.hpp"
 #include "screens/screen_common.hpp"
 #include "screens/synthesis_menu.hpp"
@@ -23,6 +27,11 @@ constexpr double k005 = static_cast<double>(0.05f);
 // MHz: pump frequencies closer than this are taken as equal (a hertz, far below what a
 // spectrometer resolves).
 constexpr double kSameFrequency = 1e-6;
+// A click this many pixel columns from a bar's centre column still picks it (a bar is
+// five columns wide).
+constexpr int kNearBar = 5;
+// Height of the ticks of catalogued lines, in YUNIT (0.002 of the plot height).
+constexpr double kCatalogueTick = 12;
 
 const char* const kHelp[] = {
     "",
@@ -43,11 +52,16 @@ const char* const kHelp[] = {
     "",
     "                   I  - go the INTERFEROGRAMS screen",
     "                   O  - go to the spectrum under the cursor",
+    "                   M  - catalogue of the lines of all spectra",
     "",
     "              <ENTER> - (followed by Y) exit from the program",
     "                <ESC> - quick exit from the program",
     "",
-    "",
+    "          click a bar - cursor to its spectrum",
+    "   double click a bar - open its spectrum (O)",
+    "                wheel - E/Q around the pointer",
+    "          shift+wheel - W/Z",
+    "                 drag - move the window (A/S)",
     "               Press ENTER to exit this HELP screen",
 };
 
@@ -63,7 +77,12 @@ class Summary {
     full_redraw();
     for (;;) {
       d_.WCURSOR(0);
-      const int key = d_.INKEY();
+      const Input in = d_.read_input();
+      if (!in.is_key) {
+        pointer(in.pointer);
+        continue;
+      }
+      const int key = in.key;
       if (key == 27) end_program(d_);
       if (key == 13) {
         exit_question();
@@ -113,7 +132,11 @@ class Summary {
           synthesis();
           break;
         case 'O':
-          open_spectrum();
+          open_spectrum(ps_, d_, v_.ICUR);
+          full_redraw();
+          continue;
+        case 'M':
+          line_catalogue(ps_, d_, DIRNAM_);
           full_redraw();
           continue;
         case 'I':
@@ -130,6 +153,7 @@ class Summary {
  private:
   int nspec() const { return st_.NSPEC; }
   double fpump(int p) const { return st_.FPUMP[p]; }
+  bool inside(int p) const { return v_.FLEFT <= fpump(p) && fpump(p) <= v_.FRIGHT; }
   float width_single() const { return static_cast<float>(v_.FRIGHT - v_.FLEFT); }
 
   void enter() {
@@ -145,16 +169,6 @@ class Summary {
     // Flat records give no range at all; show 1 mV so the plot keeps its shape.
     if (ps_.YSCALE == 0) ps_.YSCALE = 0.02f;
     v_.YSCALE0 = ps_.YSCALE;
-  }
-
-  // The spectrum under the cursor on the FFT screen; its list entry turns to the visited
-  // colour.
-  void open_spectrum() {
-    const int k = st_.INDX[v_.ICUR];
-    st_.YSTEP = st_.YSTEPK[k];
-    st_.XSTEP = st_.XSTEPK[k];
-    st_.ICOLK[v_.ICUR] = 11;
-    LOOKSP(ps_, d_, v_.ICUR, k);
   }
 
   // The records nine at a time around the cursor; the window follows the cursor there.
@@ -210,7 +224,6 @@ class Summary {
 
     const float top = static_cast<float>(ytop_);
     auto h = [&](int p, int j) { return static_cast<double>(std::min(st_.AMPSEG[p][j], top)); };
-    auto inside = [&](int p) { return v_.FLEFT <= fpump(p) && fpump(p) <= v_.FRIGHT; };
     if (v_.ISTYLE == -1) {
       for (int p = 1; p <= nspec(); ++p) {
         if (!inside(p)) continue;
@@ -238,6 +251,9 @@ class Summary {
       }
     }
 
+    // The lines of the last catalogue, as short ticks standing on the axis.
+    draw_catalogue_ticks(d_, ps_.catalogue.last, v_.FLEFT, v_.FRIGHT, 0,
+                         kCatalogueTick * ps_.plot.YUNIT);
     d_.WGRCOL(15);
     ps_.plot.YTICK = ps_.plot.YBOT;
     MARSCA(d_, ps_.plot, v_.FLEFT, v_.FRIGHT, 0, 0);
@@ -373,6 +389,120 @@ class Summary {
     v_.DXPIX = k104 * (v_.FRIGHT - v_.FLEFT) / d_.WIDTH();
   }
 
+  // ---- the mouse ----
+
+  void pointer(const Pointer& p) {
+    const bool in_plot = plot_rect(d_).contains(p.x, p.y);
+    switch (p.kind) {
+      case Pointer::Kind::kClick:
+      case Pointer::Kind::kDoubleClick: {
+        const int bar = in_plot ? bar_at(p.x) : 0;
+        if (bar == 0) return;
+        if (bar != v_.ICUR) {
+          draw_cursor();
+          set_cursor(bar);
+          draw_cursor();
+          top_line();
+        }
+        if (p.kind == Pointer::Kind::kDoubleClick) {
+          open_spectrum(ps_, d_, v_.ICUR);
+          full_redraw();
+        }
+        return;
+      }
+      case Pointer::Kind::kWheel:
+        if (!in_plot) return;
+        if (p.shift) {
+          // Intensity, one fine step of W (away from the user) or Z per wheel step.
+          bool changed = false;
+          for (int i = 0; i < std::abs(p.steps); ++i) {
+            if (!zoom_yscale(&ps_.YSCALE, p.steps < 0, false)) break;
+            changed = true;
+          }
+          if (!changed) return;
+        } else {
+          wheel(p);
+        }
+        plot_redraw();
+        return;
+      case Pointer::Kind::kDrag:
+        drag(p);
+        return;
+      case Pointer::Kind::kRightClick:
+        return;
+    }
+  }
+
+  PlotAxis axis() const { return plot_axis(d_, v_.FLEFT, v_.FRIGHT); }
+
+  // The spectrum whose bar is drawn nearest pixel column px, within kNearBar columns
+  // (of two at the same distance, the one nearer in frequency); 0 for none.
+  int bar_at(int px) const {
+    const PlotAxis a = axis();
+    const double f = a.at(px);
+    int best = 0, best_cols = kNearBar + 1;
+    double best_df = 0;
+    for (int p = 1; p <= nspec(); ++p) {
+      if (!inside(p)) continue;
+      const int cols = std::abs(a.pixel(fpump(p)) - px);
+      const double df = std::fabs(fpump(p) - f);
+      if (cols < best_cols || (cols == best_cols && df < best_df)) {
+        best = p;
+        best_cols = cols;
+        best_df = df;
+      }
+    }
+    return best;
+  }
+
+  // After the mouse moved the window: a cursor left outside goes to the nearest spectrum
+  // inside; with none inside it stays where it is.
+  void keep_cursor_inside() {
+    const int old = v_.ICUR;
+    while (v_.FCUR > v_.FRIGHT && v_.ICUR > 1) set_cursor(v_.ICUR - 1);
+    while (v_.FCUR < v_.FLEFT && v_.ICUR < nspec()) set_cursor(v_.ICUR + 1);
+    if (!inside(v_.ICUR)) set_cursor(old);
+  }
+
+  // Zoom in frequency around the pointer, within the limits of E and Q. The frequency
+  // kept in place is held within the spectra, so a window never zooms away from them.
+  void wheel(const Pointer& p) {
+    const PlotAxis a = axis();
+    const double f = std::clamp(a.at(p.x), fpump(1), fpump(nspec()));
+    wheel_zoom(a, f, p.steps, k01, &v_.FLEFT, &v_.FRIGHT);
+    clamp_edges();
+    keep_cursor_inside();
+  }
+
+  // The window follows the pointer, at most 0.1 of its width beyond the first and last
+  // spectra on the side it moves to (as A and S), never pushed back past where it began.
+  void drag(const Pointer& p) {
+    if (p.first) {
+      drag_.end();
+      if (plot_rect(d_).contains(p.x0, p.y0)) drag_.begin(axis());
+    }
+    if (!drag_.active()) return;
+    const PlotAxis& a = drag_.start();
+    const float D = static_cast<float>(a.right - a.left);
+    const double w = drag_.offset(p);
+    v_.FLEFT = a.left + w;
+    v_.FRIGHT = a.right + w;
+    const double lowest = std::min(a.left, fpump(1) - static_cast<double>(0.1f * D));
+    const double highest = std::max(a.right, fpump(nspec()) + static_cast<double>(0.1f * D));
+    if (w < 0 && v_.FLEFT < lowest) {
+      v_.FLEFT = lowest;
+      v_.FRIGHT = lowest + (a.right - a.left);
+    }
+    if (w > 0 && v_.FRIGHT > highest) {
+      v_.FRIGHT = highest;
+      v_.FLEFT = highest - (a.right - a.left);
+    }
+    if (p.last) drag_.end();
+    v_.DXPIX = k104 * (v_.FRIGHT - v_.FLEFT) / d_.WIDTH();
+    keep_cursor_inside();
+    plot_redraw();
+  }
+
   void restore() {
     set_cursor(nspec() / 2 + 1);
     initial_window();
@@ -426,6 +556,7 @@ class Summary {
   const std::string& DIRNAM_;
   int c0_ = 0;
   double ytop_ = 0;
+  PlotDrag drag_;
 };
 
 }  // namespace

@@ -42,11 +42,28 @@ class SynthesisMenu {
     d_.WTXCOL(0);
     d_.WCURSOR(1);
     grid();
+    std::string typed;  // what stands typed when the menu is shown again
     for (;;) {
       follow_outside_cutoffs();
       draw();
+      std::string line;
+      Pointer p;
+      const Display::TypedEnd end = d_.read_line_or_pointer(&line, &p, typed);
+      typed.clear();
+      // ESC leaves the menu as ENTER alone does.
+      if (end == Display::TypedEnd::kEsc) return;
+      if (end == Display::TypedEnd::kPointer) {
+        // A click on an item puts its number in the answer, a double click answers it;
+        // anywhere else the answer stays as it was typed.
+        const int item = item_at(p);
+        if (item == 0 || p.kind == Pointer::Kind::kClick) {
+          typed = item == 0 ? line : std::to_string(item);
+          continue;
+        }
+        line = std::to_string(item);
+      }
       std::vector<long long> v;
-      if (!fmt::read_int_fields(d_.read_line(), 2, 1, &v)) continue;
+      if (!fmt::read_int_fields(line, 2, 1, &v)) continue;
       switch (v[0]) {
         case 0:
           return;
@@ -85,6 +102,15 @@ class SynthesisMenu {
 
  private:
   void grid() { synthesis_grid(sy_, st_.FPUMP[1], st_.FPUMP[st_.NSPEC]); }
+
+  // The item (1..9) a click or double click points at: rows 6 to 13 hold items 1 to 8,
+  // row 15 item 9; 0 elsewhere and for other pointer events.
+  int item_at(const Pointer& p) const {
+    if (p.kind != Pointer::Kind::kClick && p.kind != Pointer::Kind::kDoubleClick) return 0;
+    const int r = d_.row_at(p.y);
+    if (r >= 6 && r <= 13) return r - 5;
+    return r == 15 ? 9 : 0;
+  }
 
   void row(int r, const std::string& text) {
     d_.WTXPOS(r, c0_ + 1);
@@ -138,18 +164,25 @@ class SynthesisMenu {
     row(17, fmt::X(8) + "      Select 1-9 (ENTER=Exit) .....  ");
   }
 
-  // One typed real in a 20-character field, read as typed; false if unreadable.
+  // A typed answer; false for an empty one or ESC, which keep the setting as it is.
+  bool answer(std::string* line) {
+    return d_.read_answer(line) && line->find_first_not_of(' ') != std::string::npos;
+  }
+
+  // One typed real in a 20-character field, read as typed; false if empty or unreadable.
   bool read_real(double* v) {
+    std::string line;
     std::vector<double> f;
-    if (!fmt::read_real_fields(d_.read_line(), 20, 1, &f)) return false;
+    if (!answer(&line) || !fmt::read_real_fields(line, 20, 1, &f)) return false;
     *v = f[0];
     return true;
   }
 
-  // One typed whole number in a 10-character field; false if unreadable.
+  // One typed whole number in a 10-character field; false if empty or unreadable.
   bool read_int(long long* v) {
+    std::string line;
     std::vector<long long> f;
-    if (!fmt::read_int_fields(d_.read_line(), 10, 1, &f)) return false;
+    if (!answer(&line) || !fmt::read_int_fields(line, 10, 1, &f)) return false;
     *v = f[0];
     return true;
   }
@@ -249,8 +282,11 @@ class SynthesisMenu {
           fmt::X(42) + "=  ");
       // LLONG_MIN cannot be typed (the reader refuses it): it marks a missing value.
       std::vector<long long> v{LLONG_MIN, LLONG_MIN};
-      if (!fmt::read_free_ints(d_.read_line(), &v) || v[1] == LLONG_MIN) continue;
-      const long long i = v[0], j = v[1];
+      std::string line;
+      // An empty answer or ESC keeps the automatic cutoffs, as 0,0 does.
+      const bool given = answer(&line);
+      if (given && (!fmt::read_free_ints(line, &v) || v[1] == LLONG_MIN)) continue;
+      const long long i = given ? v[0] : 0, j = given ? v[1] : 0;
       if (i == 0 && j == 0) {
         sy_.ICUTM = 0;
         return;

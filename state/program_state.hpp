@@ -8,6 +8,7 @@
 #include "input/spectrum_store.hpp"
 #include "processing/display_spectrum.hpp"
 #include "processing/fft_state.hpp"
+#include "processing/line_search.hpp"
 #include "processing/peak.hpp"
 #include "processing/synthesis.hpp"
 #include "state/plot_scale.hpp"
@@ -61,12 +62,29 @@ struct InterferogramView {
   bool measured = false;
 };
 
+// The line catalogue: the search settings of the command line, the catalogue of the last
+// search of the run (its lines stay marked on the frequency axis until the next search),
+// where it was written, and the highlighted line of the catalogue screen.
+struct CatalogueState {
+  double min_snr = kDefaultMinSnr;
+  double doppler_ratio = kLearnDopplerRatio;  // < 0: learned from the campaign
+  LineCatalogue last;
+  std::string path;         // the file written, or meant to be
+  std::string write_error;  // why it could not be written; empty when it was
+  int row = 0;              // highlighted line, 0-based
+  int top = 0;              // the line shown in the first row of the list
+};
+
 struct ProgramState {
   SpectrumStore store;
   FftState fft;
   int IFOUND = 0;
   std::string config_path;  // the configuration file looked up (named by the title screen)
-  std::string DIRNAM;       // the directory the spectra were read from
+  // Why the configured window is not used although the file is there: it cannot be read,
+  // or its window size (on line config_line) cannot be used. The title screen says so.
+  std::string config_problem;
+  int config_line = 0;
+  std::string DIRNAM;  // the directory the spectra were read from
   // The line list: empty for the list of the spectra directory (the current one).
   std::string line_list_path;
   SummaryView summary;
@@ -79,6 +97,19 @@ struct ProgramState {
   FftView fftview;
   InterferogramView intview;
   SynthesisState synth;  // the synthesis menu's settings and the synthetic spectrum SYN
+  CatalogueState catalogue;
 };
+
+// The settings of a line search in this state: the command line's threshold and Doppler
+// ratio, the synthesis menu's coaddition width (its first value before the menu was
+// opened), and the decay weighting of the FFT screen.
+inline LineSearchSettings line_search_settings(const ProgramState& ps) {
+  LineSearchSettings s;
+  s.min_snr = ps.catalogue.min_snr;
+  s.doppler_ratio = ps.catalogue.doppler_ratio;
+  if (ps.synth.SBW > 0) s.SBW = ps.synth.SBW;
+  s.NTAU = ps.NTAU;
+  return s;
+}
 
 }  // namespace torve

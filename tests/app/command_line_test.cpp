@@ -35,6 +35,8 @@ TEST(CommandLine, MistakesGetOneClearMessage) {
   std::ofstream(dir.file("plain")) << "x";
   // A key name of 3 MB, in a script file (no command line holds that much).
   std::ofstream(dir.file("huge.keys")) << "<" << std::string(3 * 1024 * 1024, 'k') << ">";
+  // A FIFO with no writer: reading it would wait for ever.
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0666), 0);
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -48,7 +50,16 @@ TEST(CommandLine, MistakesGetOneClearMessage) {
        "--snap-dir " + dir.file("plain") + " is not a directory"},
       {"key script a directory",
        {"--headless", "--keys-file", dir.path()},
-       "cannot read the key script " + dir.path() + ": it is a directory"},
+       "cannot read the key script " + dir.path() + ": it is a directory, not a regular file"},
+      {"key script a FIFO",
+       {"--headless", "--keys-file", dir.file("fifo")},
+       "cannot read the key script " + dir.file("fifo") + ": it is a FIFO, not a regular file"},
+      {"key script a device",
+       {"--headless", "--keys-file", "/dev/zero"},
+       "cannot read the key script /dev/zero: it is a character device, not a regular file"},
+      {"key log a FIFO",
+       {"--headless", "--keys", "<ESC>", "--key-log", dir.file("fifo")},
+       "cannot write the key log " + dir.file("fifo") + ": it is a FIFO, not a regular file"},
       {"key script missing",
        {"--headless", "--keys-file", dir.file("none")},
        "cannot read the key script " + dir.file("none") + ": No such file or directory"},
@@ -76,6 +87,22 @@ TEST(CommandLine, MistakesGetOneClearMessage) {
       {"huge key name",
        {"--headless", "--keys-file", dir.file("huge.keys")},
        "key script: unknown key name <" + std::string(40, 'k') + "...> at position 1"},
+      {"threshold 0",
+       {"--find-lines", "--min-snr", "0"},
+       "--min-snr needs a signal-to-noise ratio above 0"},
+      {"threshold not a number",
+       {"--min-snr", "6x"},
+       "--min-snr needs a signal-to-noise ratio above 0"},
+      {"threshold missing", {"--min-snr"}, "--min-snr needs a signal-to-noise ratio above 0"},
+      {"negative ratio",
+       {"--find-lines", "--doppler-ratio", "-1e-5"},
+       "--doppler-ratio needs a ratio of at least 0 and below 0.01"},
+      {"ratio of a tenth",
+       {"--doppler-ratio", "0.1"},
+       "--doppler-ratio needs a ratio of at least 0 and below 0.01"},
+      {"catalogue in a window",
+       {"--find-lines", "--headless", "--keys", "<ESC>"},
+       "--find-lines runs without a window: no --headless"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,6 +1,7 @@
 #include "core/config.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "support/spectra.hpp"
 
 namespace torve {
 namespace {
@@ -72,12 +75,61 @@ TEST(Config, AttributeCodes) {
 }
 
 TEST(Config, CommentBetweenWidthAndHeightIsTheHeightLine) {
+  // The comment stands where the height belongs: the size is not used, the lines after it
+  // keep their meaning.
   ConfigResult r = read_config(
       write_cfg("torve_cfg_c", {val("w", "640"), "! a comment", val("f", "Arial"), "!"}));
   ASSERT_EQ(r.status, ConfigStatus::kRead);
-  EXPECT_EQ(r.window.width, 640);
-  EXPECT_EQ(r.window.height, 0);
+  EXPECT_EQ(r.window.width, 800);
+  EXPECT_EQ(r.window.height, 540);
+  EXPECT_EQ(r.size_line, 2);
+  EXPECT_EQ(r.size_problem, "window height: the line is a comment line, not the height");
   EXPECT_EQ(r.window.typeface, "Arial");
+}
+
+// A window size that cannot hold the text grid legibly, or that is not a number in its
+// columns, is not used: the default window, and what was found on which line.
+TEST(Config, WindowSizesThatCannotBeUsed) {
+  struct Case {
+    std::string width_line, height_line;
+    int line;  // 0: the size is used
+    std::string problem;
+  } cases[] = {
+      {"window width 1024", val("h", "700"), 2,
+       "window width: columns 36-39 hold no number; found '1024' at column 14"},
+      {val("w", ""), val("h", "700"), 2, "window width: columns 36-39 hold no number"},
+      {val("w", "8x0"), val("h", "540"), 2,
+       "window width: columns 36-39 hold '8x0 ', not a number"},
+      {val("w", "800"), val("h", "abc"), 3,
+       "window height: columns 36-39 hold 'abc ', not a number"},
+      {val("w", "800"), val("h", "   0"), 3, "window height 0 is below 400 pixels"},
+      {val("w", " 639"), val("h", "480"), 2, "window width 639 is below 640 pixels"},
+      {val("w", "16385"), val("h", "480"), 2, "window width 16385 is above 16384 pixels"},
+      {val("w", "1024"), val("h", "16385"), 3, "window height 16385 is above 16384 pixels"},
+      {val("w", "1024"), val("h", "99999999999999999999"), 3,
+       "window height: '99999999999999999999' is not a size"},
+      {val("w", " 640"), val("h", " 400"), 0, ""},
+      // Digits running on past column 39 are read with the number.
+      {val("w", "16384"), val("h", "12000"), 0, ""},
+      {val("w", "1024"), val("h", " 700"), 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width_line + " / " + c.height_line);
+    ConfigResult r = read_config(
+        write_cfg("torve_cfg_s", {"! size", c.width_line, c.height_line, val("f", "Arial"), "!"}));
+    ASSERT_EQ(r.status, ConfigStatus::kRead);
+    EXPECT_EQ(r.IFOUND, 1);
+    EXPECT_EQ(r.size_line, c.line);
+    EXPECT_EQ(r.size_problem, c.problem);
+    EXPECT_EQ(r.window.typeface, "Arial");
+    if (c.line != 0) {
+      EXPECT_EQ(r.window.width, 800);
+      EXPECT_EQ(r.window.height, 540);
+    } else {
+      EXPECT_EQ(r.window.width, std::stoi(c.width_line.substr(35)));
+      EXPECT_EQ(r.window.height, std::stoi(c.height_line.substr(35)));
+    }
+  }
 }
 
 TEST(Config, DamagedFilesNameTheLine) {
@@ -85,9 +137,8 @@ TEST(Config, DamagedFilesNameTheLine) {
     std::vector<std::string> lines;
     int line;
   } cases[] = {
-      {{val("w", "8x0"), val("h", "540"), val("f", "Arial"), "!"}, 1},
-      {{"!c", val("w", "800"), val("h", "abc"), val("f", "Arial"), "!"}, 3},
       {{val("w", "800"), val("h", "540"), val("f", "Arial"), val("code", "3")}, 5},  // no "!"
+      {{val("w", "800"), val("h", "540"), val("f", "Arial"), val("code", "x"), "!"}, 4},
       {{val("w", "800")}, 2},
       {{}, 1},
   };
@@ -97,6 +148,37 @@ TEST(Config, DamagedFilesNameTheLine) {
     EXPECT_EQ(r.line, c.line);
     EXPECT_FALSE(r.problem.empty());
   }
+}
+
+// Only a regular file is read, and only its first 64 KiB: a FIFO or a device is refused
+// at once instead of holding up the start or growing without end.
+TEST(Config, OnlyRegularFilesOfSensibleSize) {
+  testing::TempDir dir;
+  const std::string fifo = dir.file("fifo.cfg");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), dir.path()}) {
+    SCOPED_TRACE(path);
+    const ConfigResult r = read_config(path);
+    EXPECT_EQ(r.status, ConfigStatus::kReadError);
+    EXPECT_NE(r.problem.find("not a regular file"), std::string::npos) << r.problem;
+  }
+  // A closing line within the first 64 KiB: what follows is never read.
+  const std::string big = dir.file("big.cfg");
+  {
+    std::ofstream out(big);
+    out << val("w", "1024") << "\n" << val("h", " 700") << "\n" << val("f", "Arial") << "\n!\n";
+    out << std::string(1 << 20, 'x') << "\n";
+  }
+  EXPECT_EQ(read_config(big).status, ConfigStatus::kRead);
+  // Codes without end: the file is read no further than 64 KiB.
+  {
+    std::ofstream out(big);
+    out << val("w", "1024") << "\n" << val("h", " 700") << "\n" << val("f", "Arial") << "\n";
+    for (int i = 0; i < 20000; ++i) out << val("code", "   3") << "\n";
+  }
+  const ConfigResult r = read_config(big);
+  EXPECT_EQ(r.status, ConfigStatus::kReadError);
+  EXPECT_NE(r.problem.find("64 KiB"), std::string::npos) << r.problem;
 }
 
 TEST(Config, MissingFileGivesDefaults) {

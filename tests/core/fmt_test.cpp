@@ -147,6 +147,14 @@ TEST(FixedRead, IntegerFields) {
   EXPECT_EQ(f, (std::vector<long long>{4, 12}));
   EXPECT_TRUE(read_int_fields("", 10, 1, &f));
   EXPECT_EQ(f[0], 0);
+  EXPECT_TRUE(read_int_fields("-1234", 5, 1, &f));
+  EXPECT_EQ(f[0], -1234);
+  // An integer that does not fit its field is asked again, not cut to -1234.
+  EXPECT_FALSE(read_int_fields("-12345", 5, 1, &f));
+  EXPECT_FALSE(read_int_fields("   123", 5, 1, &f));
+  EXPECT_FALSE(read_int_fields("12345678901", 10, 1, &f));
+  // A number running on from one field into the next.
+  EXPECT_FALSE(read_int_fields("123456789012", 10, 2, &f));
 }
 
 TEST(FixedRead, RealsAreReadAtFaceValue) {
@@ -178,15 +186,20 @@ TEST(FixedRead, RealFieldsNeverChangeTheSizeOfANumber) {
     bool ok;
     double want;
   } cases[] = {
-      {"29000.              31000.", 20, true, 29000.0},
+      {"29000.              31000.", 20, false, 0},  // a second number past the field
       {"0.3", 7, true, 0.3},
-      {"0.333333333", 7, true, 0.33333},  // decimals past the field are dropped
-      {"0.3    9999", 7, true, 0.3},      // what follows the field is not read
-      {"0.3 999", 7, true, 0.3999},       // blanks inside the field are ignored
-      {"1234567", 7, true, 1234567.0},    // exactly the field
-      {"12345678", 7, false, 0},          // cut before its end: asked again
-      {"1234567.5", 7, false, 0},         // cut before its decimal point
-      {"1.5E300", 5, false, 0},           // cut in its exponent
+      {"0.3 999", 7, true, 0.3999},     // blanks inside the field are ignored
+      {"1234567", 7, true, 1234567.0},  // exactly the field
+      {"0.3    ", 7, true, 0.3},
+      {"0.3       ", 7, true, 0.3},  // blanks past the field do not matter
+      // Anything longer than the field is asked again, never read in part.
+      {"0.333333333", 7, false, 0},              // not 0.33333
+      {"0.30000e-1", 7, false, 0},               // not 0.3
+      {"1.216294940000000000E4", 20, false, 0},  // not 1.2163
+      {"0.3    9999", 7, false, 0},
+      {"12345678", 7, false, 0},
+      {"1234567.5", 7, false, 0},
+      {"1.5E300", 5, false, 0},
       {"   5000", 7, true, 5000.0},
       {"", 20, true, 0.0},
   };

@@ -84,6 +84,17 @@ TEST(KeyScript, ErrorsNameTheProblemAndItsPosition) {
       {"<>", "position 1"},
       {"ab\xC3\xA9", "byte 195) at position 3"},  // a UTF-8 letter is no key
       {"x\xE0H", "byte 224) at position 2"},      // would pose as an extended-key prefix
+      // Pointer names whose numbers do not fit.
+      {"<click 10>", "<click 10> at position 1"},  // a number missing
+      {"x<click 10 20 30>", "at position 2"},      // one too many
+      {"<click -1 20>", "at position 1"},          // above or left of the window
+      {"<click 10 2o>", "at position 1"},          // not a number
+      {"<wheel 0 10 20>", "at position 1"},        // no step
+      {"<wheel 1001 10 20>", "at position 1"},     // more steps than a wheel turns
+      {"<drag 1 2 3>", "at position 1"},           // a drag needs both points
+      {"<click 100001 5>", "at position 1"},       // beyond any window
+      {"<click 1.5 2>", "at position 1"},          // whole pixels only
+      {"ab<dclick>", "<dclick> at position 3"},    // no numbers at all: no name
   };
   for (const ErrorCase& c : cases) {
     std::vector<KeyEvent> ev{KeyEvent{}};
@@ -92,6 +103,50 @@ TEST(KeyScript, ErrorsNameTheProblemAndItsPosition) {
     EXPECT_NE(err.find(c.fragment), std::string::npos) << c.script << " -> " << err;
     EXPECT_EQ(ev.size(), 1u) << "output untouched on error";
   }
+}
+
+TEST(KeyScript, PointerNamesGiveTheirEventsInTheirPlace) {
+  std::vector<KeyEvent> ev;
+  std::string err;
+  ASSERT_TRUE(parse_key_script(
+      "a<click 10 20><RCLICK 0 539><wheel -3 400 300><swheel +2 1 2><drag 5 6 700 8><snap s>b", &ev,
+      &err))
+      << err;
+  ASSERT_EQ(ev.size(), 8u);
+  EXPECT_EQ(ev[0].byte, 'a');
+  EXPECT_EQ(ev[7].byte, 'b');
+  EXPECT_EQ(ev[6].kind, KeyEvent::Kind::kSnap);
+  std::vector<std::string> texts;
+  for (int i = 1; i <= 5; ++i) {
+    ASSERT_EQ(ev[i].kind, KeyEvent::Kind::kPointer) << i;
+    texts.push_back(pointer_text(ev[i].pointer));
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"click 10 20", "rclick 0 539", "wheel -3 400 300",
+                                             "swheel 2 1 2", "drag 5 6 700 8"}));
+  const Pointer& w = ev[3].pointer;
+  EXPECT_EQ(w.kind, Pointer::Kind::kWheel);
+  EXPECT_EQ(w.steps, -3);
+  EXPECT_FALSE(w.shift);
+  EXPECT_TRUE(ev[4].pointer.shift);
+  // A drag from a script is whole: its first event is also its last.
+  const Pointer& d = ev[5].pointer;
+  EXPECT_EQ(d.kind, Pointer::Kind::kDrag);
+  EXPECT_TRUE(d.first);
+  EXPECT_TRUE(d.last);
+  EXPECT_EQ(d.x0, 5);
+  EXPECT_EQ(d.y0, 6);
+  EXPECT_EQ(d.x, 700);
+  EXPECT_EQ(d.y, 8);
+}
+
+TEST(KeyScript, DoubleClickIsAClickThenTheDoubleClick) {
+  // As in the window: the first press and release is a click of its own.
+  std::vector<KeyEvent> ev;
+  std::string err;
+  ASSERT_TRUE(parse_key_script("<dclick 12 34>", &ev, &err)) << err;
+  ASSERT_EQ(ev.size(), 2u);
+  EXPECT_EQ(pointer_text(ev[0].pointer), "click 12 34");
+  EXPECT_EQ(pointer_text(ev[1].pointer), "dclick 12 34");
 }
 
 }  // namespace

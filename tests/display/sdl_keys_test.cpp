@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "display/display_sdl.hpp"
@@ -90,6 +91,78 @@ TEST(SdlKeys, OtherEventsGiveNoBytes) {
   ev.type = SDL_KEYUP;
   ev.key.keysym.scancode = SDL_SCANCODE_RETURN;
   EXPECT_TRUE(bytes(ev).empty());
+}
+
+SDL_Event of_type(Uint32 type) {
+  SDL_Event ev;
+  std::memset(&ev, 0, sizeof ev);
+  ev.type = type;
+  return ev;
+}
+
+SDL_Event button(Uint32 type, Uint8 which, int x, int y, Uint8 clicks = 1) {
+  SDL_Event ev = of_type(type);
+  ev.button.button = which;
+  ev.button.x = x;
+  ev.button.y = y;
+  ev.button.clicks = clicks;
+  return ev;
+}
+
+SDL_Event motion(int x, int y) {
+  SDL_Event ev = of_type(SDL_MOUSEMOTION);
+  ev.motion.x = x;
+  ev.motion.y = y;
+  return ev;
+}
+
+SDL_Event wheel(int y, Uint32 direction, int x_at, int y_at) {
+  SDL_Event ev = of_type(SDL_MOUSEWHEEL);
+  ev.wheel.y = y;
+  ev.wheel.direction = direction;
+  ev.wheel.mouseX = x_at;
+  ev.wheel.mouseY = y_at;
+  return ev;
+}
+
+// The pointer events of a sequence of window events, as key-script texts.
+std::vector<std::string> pointer_texts(const std::vector<SDL_Event>& events, bool shift = false) {
+  PointerGestures g;
+  std::deque<InputEvent> q;
+  for (const SDL_Event& ev : events) sdl_pointer_events(ev, shift, &g, &q);
+  std::vector<std::string> t;
+  for (const InputEvent& e : q) t.push_back(pointer_text(e.pointer));
+  return t;
+}
+
+TEST(SdlPointer, MouseEventsGiveThePointerEvents) {
+  using V = std::vector<std::string>;
+  const Uint32 down = SDL_MOUSEBUTTONDOWN, up = SDL_MOUSEBUTTONUP;
+  EXPECT_EQ(
+      pointer_texts({button(down, SDL_BUTTON_LEFT, 10, 20), button(up, SDL_BUTTON_LEFT, 11, 20)}),
+      V{"click 10 20"});
+  EXPECT_EQ(pointer_texts(
+                {button(down, SDL_BUTTON_LEFT, 10, 20), button(up, SDL_BUTTON_LEFT, 10, 20),
+                 button(down, SDL_BUTTON_LEFT, 10, 20, 2), button(up, SDL_BUTTON_LEFT, 10, 20, 2)}),
+            (V{"click 10 20", "dclick 10 20"}));
+  EXPECT_EQ(
+      pointer_texts({button(down, SDL_BUTTON_RIGHT, 5, 6), button(up, SDL_BUTTON_RIGHT, 5, 6)}),
+      V{"rclick 5 6"});
+  // Motion while the left button is held is a drag; merged while not yet read.
+  EXPECT_EQ(pointer_texts({button(down, SDL_BUTTON_LEFT, 100, 50), motion(120, 50), motion(150, 52),
+                           button(up, SDL_BUTTON_LEFT, 160, 55)}),
+            V{"drag 100 50 160 55"});
+  // Motion without a button, the middle button: nothing.
+  EXPECT_EQ(pointer_texts({motion(1, 2), button(down, SDL_BUTTON_MIDDLE, 3, 4),
+                           button(up, SDL_BUTTON_MIDDLE, 3, 4)}),
+            V{});
+  // The wheel: steps away from the user positive, also on a desktop that flips them.
+  EXPECT_EQ(pointer_texts({wheel(2, SDL_MOUSEWHEEL_NORMAL, 300, 200)}), V{"wheel 2 300 200"});
+  EXPECT_EQ(pointer_texts({wheel(2, SDL_MOUSEWHEEL_FLIPPED, 300, 200)}), V{"wheel -2 300 200"});
+  EXPECT_EQ(pointer_texts({wheel(-1, SDL_MOUSEWHEEL_NORMAL, 3, 4)}, true), V{"swheel -1 3 4"});
+  EXPECT_EQ(pointer_texts({wheel(0, SDL_MOUSEWHEEL_NORMAL, 3, 4)}), V{});
+  // Keys give no pointer events.
+  EXPECT_EQ(pointer_texts({key_down(SDL_SCANCODE_RETURN, SDLK_RETURN), text("a")}), V{});
 }
 
 }  // namespace

@@ -4,14 +4,22 @@
 #include "output/fid_save.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/file_writer.hpp"
 #include "core/fmt.hpp"
 #include "display/backends.hpp"
 #include "display/display.hpp"
@@ -201,14 +209,15 @@ TEST_F(FidSave, QuestionRowsAndANewNameInTheSameDirectory) {
 }
 
 TEST_F(FidSave, FilesThatCannotBeWrittenAreReported) {
-  // A directory where the file goes: replacing it fails at the rename.
+  // A directory where the file goes: it is not replaced, and no question about it.
   std::filesystem::create_directory(dir_.file("f.spk.fft"));
   std::ofstream(dir_.file("f.spk.fft/inside")) << "keep\n";
-  EXPECT_FALSE(save("Y<ENTER><ENTER><ENTER><snap r><ENTER>"));
+  EXPECT_FALSE(save("<snap r><ENTER>"));
   std::string shown = slurp(dir_.file("r.txt"));
-  EXPECT_NE(shown.find("***** Cannot write file: " + dir_.file("f.spk.fft")), std::string::npos)
+  EXPECT_NE(shown.find("cannot be replaced: it is a directory, not a regular file"),
+            std::string::npos)
       << shown;
-  EXPECT_EQ(shown.find("written to"), std::string::npos);
+  EXPECT_EQ(shown.find("OVERWRITE"), std::string::npos);
   EXPECT_EQ(slurp(dir_.file("f.spk.fft/inside")), "keep\n");
 
   // A directory that does not exist: reported at once, before any question.
@@ -226,6 +235,145 @@ TEST_F(FidSave, FilesThatCannotBeWrittenAreReported) {
   for (const auto& e : std::filesystem::directory_iterator(dir_.file("f.spk.fft"))) {
     EXPECT_EQ(e.path().filename(), "inside");
   }
+}
+
+// A raw record is never written over, whether its name is proposed, typed, or reached
+// through a link; nor is a write-protected file. The dialog says why and asks for another
+// name.
+TEST_F(FidSave, RawRecordsAndProtectedFilesAreNeverReplaced) {
+  testing::write_spectrum(dir_.path(), "raw.spk", 9000.5, testing::test_points(300));
+  const std::string raw = slurp(dir_.file("raw.spk"));
+  std::filesystem::create_symlink("raw.spk", dir_.file("link.fft"));
+  std::ofstream(dir_.file("locked.fft")) << "LOCKED\n";
+  ASSERT_EQ(::chmod(dir_.file("locked.fft").c_str(), 0444), 0);
+  struct Case {
+    const char* what;
+    std::string proposed;  // the spectral file's name: ".fft" is added
+    std::string keys;
+    std::string reason;
+  } cases[] = {
+      {"proposed name", "raw.spk.fft", "<snap r>out<ENTER>", "is a spectral file"},
+      {"typed name", "f.spk", "N<ENTER>raw.spk<ENTER><snap r>out<ENTER>", "is a spectral file"},
+      {"link to a record", "f.spk", "N<ENTER>link.fft<ENTER><snap r>out<ENTER>",
+       "is a spectral file"},
+      {"write-protected", "f.spk", "N<ENTER>locked.fft<ENTER><snap r>out<ENTER>",
+       "cannot be replaced: it is write-protected"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir_.file("f.spk.fft")) << "OLD\n";
+    std::filesystem::remove(dir_.file("out"));
+    if (c.proposed == "raw.spk.fft") {
+      std::filesystem::copy_file(dir_.file("raw.spk"), dir_.file("raw.spk.fft"),
+                                 std::filesystem::copy_options::overwrite_existing);
+      st_.FILNAM[1] = "raw.spk";
+    } else {
+      st_.FILNAM[1] = "f.spk";
+    }
+    // The comment and the sample kept, then ENTER after the confirmation.
+    ASSERT_TRUE(save(c.keys + "<ENTER><ENTER><ENTER>"));
+    const std::string shown = slurp(dir_.file("r.txt"));
+    EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
+    EXPECT_NE(shown.find("New file name (or ENTER to exit):"), std::string::npos) << shown;
+    EXPECT_EQ(slurp(dir_.file("out")).size(), 4157u);
+  }
+  EXPECT_EQ(slurp(dir_.file("raw.spk")), raw);
+  EXPECT_EQ(slurp(dir_.file("raw.spk.fft")), raw);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.file("link.fft")));
+  EXPECT_EQ(slurp(dir_.file("locked.fft")), "LOCKED\n");
+  EXPECT_EQ(slurp(dir_.file("f.spk.fft")), "OLD\n");
+  // ENTER alone at the new name gives up: nothing is written.
+  st_.FILNAM[1] = "raw.spk";
+  std::filesystem::remove(dir_.file("out"));
+  EXPECT_FALSE(save("<ENTER>"));
+  EXPECT_EQ(slurp(dir_.file("raw.spk.fft")), raw);
+}
+
+// A typed name longer than the 50 characters the dialog takes is asked again, not cut to
+// another file's name.
+TEST_F(FidSave, ALongNameIsAskedAgain) {
+  std::ofstream(dir_.file("f.spk.fft")) << "OLD\n";
+  const std::string too_long(51, 'a'), fits(50, 'b');
+  ASSERT_TRUE(
+      save("N<ENTER>" + too_long + "<ENTER><snap l>" + fits + "<ENTER><ENTER><ENTER><ENTER>"));
+  const std::string shown = slurp(dir_.file("l.txt"));
+  EXPECT_NE(shown.find("A name of at most 50 characters, please."), std::string::npos) << shown;
+  EXPECT_FALSE(std::filesystem::exists(dir_.file(too_long)));
+  EXPECT_FALSE(std::filesystem::exists(dir_.file(too_long.substr(0, 50))));
+  EXPECT_EQ(slurp(dir_.file(fits)).size(), 4157u);
+  EXPECT_EQ(slurp(dir_.file("f.spk.fft")), "OLD\n");
+}
+
+// Keys from a pipe, one byte at a time; before each wait a byte goes to `waiting`.
+class PipeBackend : public Backend {
+ public:
+  PipeBackend(int keys, int waiting) : keys_(keys), waiting_(waiting) {}
+  int next_byte(const Display&) override {
+    if (::write(waiting_, "w", 1) != 1) _exit(20);
+    char c;
+    if (::read(keys_, &c, 1) != 1) _exit(21);
+    return static_cast<unsigned char>(c);
+  }
+  void present(const Display&) override {}
+  void beep(int, int) override {}
+
+ private:
+  int keys_, waiting_;
+};
+
+// Interrupted (ctrl-C) while the dialog asks for the comment or the sample: no temporary
+// file was made before the content was known, so none is left, and no file is written.
+TEST_F(FidSave, InterruptedDialogLeavesNoFile) {
+  int keys[2], waiting[2];
+  ASSERT_EQ(::pipe(keys), 0);
+  ASSERT_EQ(::pipe(waiting), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    alarm(60);
+    ::close(keys[1]);
+    ::close(waiting[0]);
+    install_file_signal_handlers();
+    PipeBackend backend(keys[0], waiting[1]);
+    {
+      Display d(backend, WindowConfig{});
+      WRIFID(d, st_, dir_.path(), source());
+    }
+    _exit(0);
+  }
+  ::close(keys[0]);
+  ::close(waiting[1]);
+  auto wait_for_prompt = [&] {
+    struct pollfd p = {waiting[0], POLLIN, 0};
+    if (::poll(&p, 1, 30000) != 1) return false;
+    char c;
+    return ::read(waiting[0], &c, 1) == 1;
+  };
+  auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
+      names.push_back(e.path().filename());
+    }
+    return names;
+  };
+  // At the comment prompt, and after a comment typed, at the sample prompt: nothing made.
+  ASSERT_TRUE(wait_for_prompt());
+  EXPECT_TRUE(entries().empty());
+  for (char c : std::string("beam on\r")) {
+    ASSERT_EQ(::write(keys[1], &c, 1), 1);
+    ASSERT_TRUE(wait_for_prompt());
+  }
+  EXPECT_TRUE(entries().empty());
+  ::kill(pid, SIGINT);
+  int st = 0;
+  for (int i = 0; i < 3000 && ::waitpid(pid, &st, WNOHANG) != pid; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::close(keys[1]);
+  ::close(waiting[0]);
+  ASSERT_TRUE(WIFSIGNALED(st)) << st;
+  EXPECT_EQ(WTERMSIG(st), SIGINT);
+  EXPECT_TRUE(entries().empty());
 }
 
 }  // namespace

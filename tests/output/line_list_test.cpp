@@ -116,7 +116,7 @@ TEST(LineList, GrowsAndNeverReplacesAnEarlierList) {
   // A list that is not a file is not touched.
   fs::create_directories(dir.file("adir"));
   EXPECT_FALSE(append_to_line_list(dir.file("adir"), "x", &err));
-  EXPECT_EQ(err, "it is a directory");
+  EXPECT_EQ(err, "it is a directory, not a regular file");
   // A directory that does not exist: the reason, and no file.
   EXPECT_FALSE(append_to_line_list(dir.file("none/list.txt"), "x", &err));
   EXPECT_EQ(err, "No such file or directory");

@@ -130,14 +130,31 @@ TEST_P(DecayDialogTest, Answers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DecayDialogTest,
-    ::testing::Values(AnswerCase{{"0"}, -300, 0, true},
-                      AnswerCase{{""}, 50, 0, true},  // an empty line reads as 0
-                      AnswerCase{{"-1"}, 0, -1200, false},
+    ::testing::Values(AnswerCase{{"0"}, -300, 0, true}, AnswerCase{{"-1"}, 0, -1200, false},
                       AnswerCase{{"-7"}, 0, -171, false},  // 1200 / -7 toward zero
                       AnswerCase{{"-10"}, 0, -120, false}, AnswerCase{{"-11"}, 0, -11, false},
                       AnswerCase{{"   11"}, 0, 11, false}, AnswerCase{{"2500"}, 0, 2500, false},
                       AnswerCase{{"1", "10", "abc", "5x", "-400"}, 0, -400, false},
-                      AnswerCase{{"-3000123"}, 0, -3000, false}));  // field of 5: "-3000"
+                      // Longer than the field of 5: asked again, not cut to -3000.
+                      AnswerCase{{"-3000123", "-12345", "-1234"}, 0, -1234, false}));
+
+// ENTER alone or ESC leaves the dialog with the record and n.tau as they were: a
+// background subtraction (the +5 of Record) stays, nothing is restored or weighted.
+TEST(DecayDialog, EmptyAnswerOrEscKeepsTheRecord) {
+  for (const std::string answer : {"", "     ", testing::RecordingConsole::kEsc}) {
+    SCOPED_TRACE("[" + answer + "]");
+    Record rec;
+    const std::vector<int32_t> before = rec.iwork;
+    testing::RecordingConsole con;
+    con.answers = {answer};
+    int32_t ntau = -300;
+    EXPECT_EQ(decay_dialog(con, nullptr, rec.iwork.data(), rec.iwork0.data(), Record::kNpts, ntau),
+              DecayAnswer::kKept);
+    EXPECT_EQ(con.reads, 1);
+    EXPECT_EQ(ntau, -300);
+    EXPECT_EQ(rec.iwork, before);
+  }
+}
 
 TEST(DecayDialog, ShortRecordNeverTurnsTheWeightingOffSilently) {
   std::vector<int32_t> w(6, 100), w0(6, 100);

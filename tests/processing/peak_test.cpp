@@ -401,8 +401,17 @@ TEST(PeakCutoff, AnswersOfTheCutoffDialog) {
       {"0", A::kAskAgain, 0},
       {"-0.2", A::kAskAgain, 0},
       {"abc", A::kAskAgain, 0},
-      {"0.2    99", A::kAccepted, 0.2f},     // only the field of 7
-      {"0.123456", A::kAccepted, 0.12345f},  // decimals past the field are dropped
+      {"0.2    ", A::kAccepted, 0.2f},
+      // Longer than the field of 7: asked again, never read in part.
+      {"0.2    99", A::kAskAgain, 0},
+      {"0.123456", A::kAskAgain, 0},
+      {"0.30000e-1", A::kAskAgain, 0},
+      // Values that show as 0.00 in the dialog's F6.2 field cannot cut a line.
+      {"1.D-55", A::kAskAgain, 0},
+      {"0.004", A::kAskAgain, 0},
+      {"0.005", A::kAskAgain, 0},  // held in single precision: 0.0049999999, shown as 0.00
+      {"0.006", A::kAccepted, 0.006f},
+      {"0.999", A::kAccepted, 0.999f},
       {"", A::kKeep, 0},
       {"    ", A::kKeep, 0},
   };

@@ -473,6 +473,7 @@ TEST_F(FftScreenTest, WeightedMeanOfTwoPeaksOfHeightZeroSaysSo) {
   // weighted mean has no weights and falls back to the plain mean, and row 2 says why.
   ps_->peak.prev = {29000.0, 10029.0, 0.0f, false};
   ps_->peak.last = {31000.0, 10031.0, 0.0f, false};
+  ps_->peak.lines = 2;
   Visit v = look(1, "-");
   EXPECT_EQ(v.grid[0].substr(0, 20), "30000.0kHz <-mean-> ") << v.grid[0];
   EXPECT_EQ(v.grid[1], fmt::A("      plain mean: both peak heights are 0", 80));
@@ -480,6 +481,7 @@ TEST_F(FftScreenTest, WeightedMeanOfTwoPeaksOfHeightZeroSaysSo) {
   restart();
   ps_->peak.prev = {29000.0, 10029.0, 4.0f, false};
   ps_->peak.last = {31000.0, 10031.0, 1.0f, false};
+  ps_->peak.lines = 2;
   v = look(1, "-");
   EXPECT_EQ(v.grid[1], fmt::A("      intensity weighted", 80));
 }

@@ -335,7 +335,9 @@ TEST_F(InterferogramsTest, ParametersHelpAndExitQuestion) {
   EXPECT_EQ(s.grid[1].substr(0, 49), "_____I N T E R F E R O G R A M S  screen commands");
   EXPECT_EQ(s.grid[12].substr(0, 61),
             "         <F1> to <F9> - display parameters of spectrum 1 to 9");
-  EXPECT_EQ(s.grid[17].substr(0, 51), "               Press ENTER to exit this HELP screen");
+  EXPECT_EQ(s.grid[16].substr(0, 48), "       click a record - open its spectrum (1..9)");
+  EXPECT_EQ(s.grid[17].substr(0, 47), " right click a record - its parameters (F1..F9)");
+  EXPECT_EQ(s.grid[20].substr(0, 51), "               Press ENTER to exit this HELP screen");
   s = show(6, "H<ENTER>");
   EXPECT_EQ(s.grid[0].substr(0, 24), label(1, 2));
 

@@ -34,9 +34,15 @@
 //     filelines NAME N          file NAME has N lines
 //     filesize NAME N           file NAME holds N bytes
 //     nofile NAME               the spectra directory holds no entry NAME
+//     filemode NAME MODE        the permission bits of file NAME, in octal
+//     notemp                    no temporary file (".torve-...") is left in the directory
+//     islink NAME               NAME is a symbolic link
 //   setup    optional, one directive per line, applied after the fixture:
 //     write NAME TEXT           a file NAME holding the line TEXT
 //     mkdir NAME                a directory NAME (with a file inside)
+//     chmod NAME MODE           the permission bits of NAME, in octal (e.g. 666, 444)
+//     mkfifo NAME               a FIFO NAME
+//     symlink NAME TARGET       a symbolic link NAME to TARGET
 //     readonly                  the spectra directory refuses new files: it is made
 //                               read-only and the program runs as a normal user
 //     args ARG...               more command-line arguments ({cwd} allowed)
@@ -44,6 +50,7 @@
 // the program is given the case's keys and config file from (a copy of them, readable by
 // the normal user of `readonly` cases). Every run has a time limit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -124,6 +131,17 @@ TEST_P(ScreenCase, Runs) {
         ds >> name;
         fs::create_directories(data / name);
         std::ofstream(data / name / "inside") << "keep\n";
+      } else if (what == "mkfifo") {
+        ds >> name;
+        ASSERT_EQ(::mkfifo((data / name).c_str(), 0666), 0) << name;
+      } else if (what == "symlink") {
+        std::string target;
+        ds >> name >> target;
+        fs::create_symlink(target, data / name);
+      } else if (what == "chmod") {
+        std::string mode;
+        ds >> name >> mode;
+        fs::permissions(data / name, static_cast<fs::perms>(std::stoi(mode, nullptr, 8)));
       } else if (what == "readonly") {
         readonly = true;
       } else if (what == "args") {
@@ -354,6 +372,19 @@ TEST_P(ScreenCase, Runs) {
       ls >> name >> n;
       ASSERT_TRUE(fs::is_regular_file(data / name)) << name << " was not written";
       EXPECT_EQ(fs::file_size(data / name), n) << name;
+    } else if (what == "filemode") {
+      std::string name, mode;
+      ls >> name >> mode;
+      const auto perms = fs::status(data / name).permissions() & fs::perms::mask;
+      EXPECT_EQ(static_cast<int>(perms), std::stoi(mode, nullptr, 8)) << name;
+    } else if (what == "islink") {
+      std::string name;
+      ls >> name;
+      EXPECT_TRUE(fs::is_symlink(data / name)) << name;
+    } else if (what == "notemp") {
+      for (const auto& e : fs::directory_iterator(data)) {
+        EXPECT_NE(e.path().filename().string().rfind(".torve-", 0), 0u) << e.path();
+      }
     } else if (what == "nofile") {
       std::string name;
       ls >> name;

@@ -8,6 +8,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,11 @@ struct RunOptions {
   // Run as the unprivileged user "nobody" when the tests run as root, so that a
   // directory without write permission refuses files as it would for a normal user.
   bool as_normal_user = false;
+  // The largest file the program may write, in bytes ("ulimit -f"); 0 for no limit.
+  unsigned long file_size_limit = 0;
+  // A descriptor the program waits on before it starts: it starts when the other end is
+  // closed (several programs released at one moment); -1 to start at once.
+  int start_gate = -1;
 };
 
 // The uid the program runs under with these options.
@@ -105,21 +111,28 @@ inline std::vector<std::pair<std::string, std::string>> sanitizer_options_for(
   return out;
 }
 
-// stdout and stderr go to files in cwd (stdout.txt, stderr.txt) so a test can read them.
-// Every other file the program is given must be readable by the user it runs as.
-inline RunResult run_program(std::vector<std::string> argv, const std::string& cwd,
-                             const RunOptions& opt = {}) {
-  RunResult r;
+// A started program: its process and the copy of it that is removed afterwards.
+struct Started {
+  pid_t pid = -1;
   std::string copy_dir;
+};
+
+// Starts a program with arguments in a working directory. stdout and stderr go to files
+// in cwd (stdout.txt, stderr.txt) so a test can read them. Every other file the program
+// is given must be readable by the user it runs as.
+inline Started start_program(std::vector<std::string> argv, const std::string& cwd,
+                             const RunOptions& opt = {}) {
+  Started s;
   const bool drop = opt.as_normal_user && getuid() == 0;
   std::vector<std::pair<std::string, std::string>> env;
   if (drop && !argv.empty()) {
-    argv[0] = world_runnable_copy(argv[0], &copy_dir);
-    if (argv[0].empty()) return r;
-    env = sanitizer_options_for(copy_dir);
+    argv[0] = world_runnable_copy(argv[0], &s.copy_dir);
+    if (argv[0].empty()) return s;
+    env = sanitizer_options_for(s.copy_dir);
   }
-  pid_t pid = fork();
-  if (pid == 0) {
+  const std::string home = s.copy_dir;
+  s.pid = fork();
+  if (s.pid == 0) {
     if (chdir_long(cwd) != 0) _exit(126);
     int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0666);
     int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -127,26 +140,52 @@ inline RunResult run_program(std::vector<std::string> argv, const std::string& c
     if (err >= 0) dup2(err, 2);
     if (drop) {
       for (const auto& [var, value] : env) setenv(var.c_str(), value.c_str(), 1);
+      // A home of its own, as a real user has: the superuser's is closed to it.
+      setenv("HOME", home.c_str(), 1);
       if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+    }
+    if (opt.file_size_limit != 0) {
+      const struct rlimit lim = {opt.file_size_limit, opt.file_size_limit};
+      if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(124);
     }
     // A pending alarm survives exec: the program is ended when its time is up.
     alarm(opt.timeout_s);
+    if (opt.start_gate >= 0) {
+      char c;
+      while (read(opt.start_gate, &c, 1) < 0 && errno == EINTR) {
+      }
+      close(opt.start_gate);
+    }
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execv(args[0], args.data());
     _exit(127);
   }
+  return s;
+}
+
+// Waits for a started program (its own alarm bounds the wait).
+inline RunResult wait_program(Started& s) {
+  RunResult r;
   int st = 0;
-  if (pid > 0 && waitpid(pid, &st, 0) == pid) {
+  if (s.pid > 0 && waitpid(s.pid, &st, 0) == s.pid) {
     if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
     r.timed_out = WIFSIGNALED(st) && WTERMSIG(st) == SIGALRM;
   }
-  if (!copy_dir.empty()) {
+  if (!s.copy_dir.empty()) {
     std::error_code ec;
-    std::filesystem::remove_all(copy_dir, ec);
+    std::filesystem::remove_all(s.copy_dir, ec);
   }
+  s.pid = -1;
   return r;
+}
+
+// Runs a program and waits for it.
+inline RunResult run_program(std::vector<std::string> argv, const std::string& cwd,
+                             const RunOptions& opt = {}) {
+  Started s = start_program(std::move(argv), cwd, opt);
+  return wait_program(s);
 }
 
 }  // namespace torve::testing

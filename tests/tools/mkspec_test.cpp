@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <complex>
@@ -164,13 +163,15 @@ TEST(Mkspec, DemoCampaignReadsBack) {
 TEST(Mkspec, CommandLine) {
   TempDir dir;
   std::ofstream(dir.file("d.desc")) << "points 64\nfile one 9000\n";
-  auto run = [](const std::string& args) {
-    const int r = std::system((std::string(MKSPEC_BIN) + " " + args + " >/dev/null 2>&1").c_str());
-    return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
+  auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), MKSPEC_BIN);
+    const auto r = torve::testing::run_program(args, dir.path());
+    EXPECT_FALSE(r.timed_out);
+    return r.status;
   };
-  EXPECT_EQ(run(""), 2);
-  EXPECT_EQ(run(dir.file("none.desc") + " " + dir.file("out")), 1);
-  EXPECT_EQ(run(dir.file("d.desc") + " " + dir.file("out")), 0);
+  EXPECT_EQ(run({}), 2);
+  EXPECT_EQ(run({dir.file("none.desc"), dir.file("out")}), 1);
+  EXPECT_EQ(run({dir.file("d.desc"), dir.file("out")}), 0);
   EXPECT_EQ(std::filesystem::file_size(dir.file("out/one")), 512u + 64 * 4);
 }
 

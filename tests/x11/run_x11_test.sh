@@ -1,8 +1,10 @@
 #!/bin/bash
 # The real window under a virtual X server: the program opens one window, mapped once,
 # whose drawing area has the configured size; the title screen is on it; keys reach INKEY
-# with the right codes; a close request from the window system ends the program; and
-# during a long synthesis the window keeps showing the running count and can be closed.
+# with the right codes; a close request from the window system ends the program; during
+# a long synthesis the window keeps showing the running count and can be closed; and the
+# mouse (a click on a bar, a click on a peak, a wheel step, a drag) gives the very
+# picture the same actions give in a headless run.
 #
 # Nothing here can wait forever: every external program runs under `timeout`, every wait
 # is a bounded poll, and the whole script keeps within BUDGET seconds (the ctest TIMEOUT
@@ -259,6 +261,50 @@ wait_key_log() {
   return 1
 }
 
+# Waits (at most $2 seconds) until the last line of file $1 is $3.
+wait_key_log_last() {
+  local file=$1 secs=$2 want=$3 end
+  end=$((SECONDS + secs))
+  KEYS_GOT=""
+  while [ "$SECONDS" -lt "$end" ] && ! out_of_time; do
+    KEYS_GOT=$(tail -n 1 "$file" 2>/dev/null)
+    [ "$KEYS_GOT" = "$want" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Screenshots the window until it shows exactly the picture $2 (a PNG of the same size),
+# for at most 20 s. args: label, picture.
+same_picture() {
+  local label=$1 png=$2 end
+  [ -z "$SHOT" ] && return 0
+  if ! run 20 convert "$png" -depth 8 "rgb:$TMP/want.rgb" 2>/dev/null; then
+    fail "$label: cannot read $png"
+    return
+  fi
+  end=$((SECONDS + 20))
+  while [ "$SECONDS" -lt "$end" ] && ! out_of_time; do
+    if ensure_window "$label" && run 10 xwd -silent -id "$WID" >"$TMP/shot.xwd" 2>/dev/null &&
+      run 20 convert "xwd:$TMP/shot.xwd" -depth 8 "rgb:$TMP/got.rgb" 2>/dev/null &&
+      cmp -s "$TMP/want.rgb" "$TMP/got.rgb"; then
+      return 0
+    fi
+    sleep 0.2
+  done
+  fail "$label: the window does not show the picture the same actions give headless ($png)"
+}
+
+# After a mouse action of run 4: waits until the program read it (the key log's line $2),
+# then for the picture $3. args: label, log line, picture.
+after_mouse() {
+  if wait_key_log_last "$TMP/keys4.log" 20 "$2"; then
+    same_picture "mouse: $1" "$3"
+  else
+    fail "mouse: the $1 was not read ('$KEYS_GOT')"
+  fi
+}
+
 # Sends the close request and waits (at most 20 s) for the program to end; checks its
 # status.
 close_and_wait() {
@@ -287,6 +333,14 @@ close_and_wait() {
     fi
   fi
   APP_PID=""
+}
+
+# Waits (at most 10 s) until no window of an earlier program is visible.
+wait_windows_gone() {
+  local end=$((SECONDS + 10))
+  while [ -n "$(visible_windows)" ] && [ "$SECONDS" -lt "$end" ] && ! out_of_time; do
+    sleep 0.1
+  done
 }
 
 # Finds the window of a program just started; false (with a FAIL) when none shows.
@@ -349,10 +403,7 @@ stop "$APP_PID"
 APP_PID=""
 
 # The first program's window must be gone before the second one is looked for.
-end=$((SECONDS + 10))
-while [ -n "$(visible_windows)" ] && [ "$SECONDS" -lt "$end" ] && ! out_of_time; do
-  sleep 0.1
-done
+wait_windows_gone
 
 # ---- run 2: a configuration file of 1024 x 700 ------------------------------------
 mkdir -p "$TMP/run2"
@@ -385,10 +436,7 @@ APP_PID=""
 # 1000 spectra at one pump frequency, each coadded over a 1000 MHz band of 0.000501 MHz
 # steps (two million grid points): several seconds of work.
 MKSPEC="$(dirname "$TORVE")/mkspec"
-end=$((SECONDS + 10))
-while [ -n "$(visible_windows)" ] && [ "$SECONDS" -lt "$end" ] && ! out_of_time; do
-  sleep 0.1
-done
+wait_windows_gone
 if [ ! -x "$MKSPEC" ]; then
   note "$MKSPEC missing: the synthesis run is not tested"
 elif out_of_time; then
@@ -423,6 +471,51 @@ if [ -n "$APP_PID" ] && found_window synthesis "$TMP/app3" 800x540; then
   if [ -e "$TMP/run3/syntspec_torve.out" ]; then
     fail "synthesis: the run went on to its file although the window was closed during it"
   fi
+fi
+stop "$APP_PID"
+APP_PID=""
+
+# ---- run 4: the mouse -----------------------------------------------------------------
+# Five spectra 1 MHz apart from 9000 MHz. On the Summary screen the bar of m4.spk stands
+# at column 591; on its FFT screen the line (0.95 MHz above the pump) at column 476. Each
+# action is done in the window with xdotool and must give the picture that the same
+# actions give in a headless run (key-script pointer names).
+wait_windows_gone
+if [ ! -x "$MKSPEC" ]; then
+  note "$MKSPEC missing: the mouse is not tested"
+elif out_of_time; then
+  fail "mouse: not run, the time budget of $BUDGET s is used up"
+else
+  mkdir -p "$TMP/run4" "$TMP/run4snaps"
+  printf 'points 1024\nnoise 20 3\nline 9003.95 300000 0 6\nseries m#.spk 9000 1 5\n' \
+    >"$TMP/run4.desc"
+  run 30 "$MKSPEC" "$TMP/run4.desc" "$TMP/run4" >/dev/null || fail "mouse: mkspec failed"
+  (cd "$TMP/run4" && XDG_CONFIG_HOME="$TMP/xdg-empty" run 30 "$TORVE" --headless \
+    --snap-dir "$TMP/run4snaps" --keys '<ENTER><click 591 300><snap bar>o<click 476 300><snap peak><wheel 1 476 300><snap wheel><drag 476 300 376 300><snap drag>') \
+    >/dev/null 2>"$TMP/run4h.err"
+  [ -s "$TMP/run4snaps/drag.png" ] || fail "mouse: the headless run left no pictures: $(cat "$TMP/run4h.err")"
+  start_app "$TMP/run4" "$TMP/app4" --key-log "$TMP/keys4.log"
+fi
+if [ -n "$APP_PID" ] && found_window mouse "$TMP/app4" 800x540; then
+  run 5 xdotool windowfocus --sync "$WID" 2>/dev/null ||
+    run 5 xdotool mousemove --window "$WID" 400 400
+  run 5 xdotool key Return
+  wait_key_log_last "$TMP/keys4.log" 30 13 || fail "mouse: ENTER not read ('$KEYS_GOT')"
+  # A click on the bar of m4.spk puts the cursor there.
+  run 5 xdotool mousemove --window "$WID" 591 300 click 1
+  after_mouse "click on a bar" "click 591 300" "$TMP/run4snaps/bar.png"
+  # O opens it; a click on the line's peak puts the marker there.
+  run 5 xdotool key o
+  wait_key_log_last "$TMP/keys4.log" 20 111 || fail "mouse: O not read ('$KEYS_GOT')"
+  run 5 xdotool mousemove --window "$WID" 476 300 click 1
+  after_mouse "click on a peak" "click 476 300" "$TMP/run4snaps/peak.png"
+  # One wheel step away from the user (button 4) zooms in around the pointer.
+  run 5 xdotool click 4
+  after_mouse "wheel step" "wheel 1 476 300" "$TMP/run4snaps/wheel.png"
+  # Pressed, moved 100 columns left and released: the window follows the pointer.
+  run 5 xdotool mousedown 1 mousemove --window "$WID" 376 300 mouseup 1
+  after_mouse "drag" "drag 476 300 376 300" "$TMP/run4snaps/drag.png"
+  close_and_wait mouse
 fi
 stop "$APP_PID"
 APP_PID=""
