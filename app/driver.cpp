@@ -102,7 +102,7 @@ bool read_directory(Display& d, ProgramState& ps) {
   } else {
     // The current directory is read as itself, not by its absolute path, which may be
     // longer than the system accepts for opening a file.
-    n = read_campaign(ps.store, d, "", &err);
+    n = read_campaign(ps.store, d, "", &err, ps.synth.threads);
   }
   if (n < 0) {
     d.WBKCOL(12);

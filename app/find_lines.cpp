@@ -34,7 +34,7 @@ int find_lines_batch(ProgramState& ps, std::ostream& out, std::ostream& err) {
   BatchConsole con(err);
   std::string why;
   // The current directory is read as itself, as the window does.
-  const int n = read_campaign(ps.store, con, "", &why);
+  const int n = read_campaign(ps.store, con, "", &why, ps.synth.threads);
   if (n < 0) {
     err << "torve: cannot list the directory " << ps.DIRNAM << ": " << why << '\n';
     return 1;

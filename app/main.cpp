@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// More threads than this would only wait for one another on any machine this runs on.
+constexpr int kMostThreads = 256;
+
 struct Options {
   std::string config;
   bool config_given = false;  // --config: a file of the user's choice, not the usual place
@@ -40,6 +44,8 @@ struct Options {
   bool find_lines = false;
   double min_snr = torve::kDefaultMinSnr;
   double doppler_ratio = torve::kLearnDopplerRatio;
+  int max_spectra = torve::MAXSPC;
+  int threads = 0;  // 0: every core
 };
 
 // A key script larger than this is refused rather than read into memory.
@@ -75,6 +81,16 @@ bool set_key_script(Options& o, const std::string& script, std::string* msg) {
   }
   o.script = script;
   o.have_script = true;
+  return true;
+}
+
+// A whole number from lo to hi, written in full; false otherwise.
+bool read_count(const std::string& v, int lo, int hi, int* out) {
+  int n = 0;
+  const char* end = v.data() + v.size();
+  const auto r = std::from_chars(v.data(), end, n);
+  if (v.empty() || r.ec != std::errc() || r.ptr != end || n < lo || n > hi) return false;
+  *out = n;
   return true;
 }
 
@@ -173,6 +189,21 @@ const OptionSpec kOptions[] = {
          return false;
        }
        return true;
+     }},
+    {"--max-spectra", "N", "a number of spectra",
+     "read at most N spectral files of a directory (1 to 100000, default 1000)",
+     [](Options& o, const std::string& v, std::string* msg) {
+       if (read_count(v, 1, torve::kMostSpectra, &o.max_spectra)) return true;
+       *msg = "--max-spectra " + v + ": give a whole number from 1 to " +
+              std::to_string(torve::kMostSpectra);
+       return false;
+     }},
+    {"--threads", "N", "a number of threads",
+     "read and transform the spectra on N threads (default: one a core)",
+     [](Options& o, const std::string& v, std::string* msg) {
+       if (read_count(v, 1, kMostThreads, &o.threads)) return true;
+       *msg = "--threads " + v + ": give a whole number from 1 to " + std::to_string(kMostThreads);
+       return false;
      }},
     {"--init-config", nullptr, nullptr, "write a configuration file to start from, then end",
      set_flag<&Options::init_config>},
@@ -299,6 +330,8 @@ int main(int argc, char** argv) {
   auto state = std::make_unique<torve::ProgramState>();
   state->catalogue.min_snr = opt.min_snr;
   state->catalogue.doppler_ratio = opt.doppler_ratio;
+  state->store.max_spectra = opt.max_spectra;
+  state->synth.threads = opt.threads;
   if (opt.find_lines) return torve::find_lines_batch(*state, std::cout, std::cerr);
 
   torve::ConfigResult cfg = torve::read_config(opt.config);

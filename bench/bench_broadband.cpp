@@ -24,7 +24,7 @@ using torve::ProgramState;
 // leaves them.
 std::unique_ptr<ProgramState> synthesis() {
   auto ps = std::make_unique<ProgramState>();
-  std::vector<double>& syn = ps->synth.SYN;
+  auto& syn = ps->synth.SYN;
   const int64_t n = torve::MAXSYN;
   std::mt19937 rng(11);
   std::exponential_distribution<double> noise(1.0);

@@ -1,10 +1,14 @@
 #include "core/fmt.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace torve::fmt {
 namespace {
@@ -158,12 +162,8 @@ bool significant_digits(double a, int d, std::string* digits, int* exp10) {
 
 }  // namespace
 
-std::string without_trailing_blanks(std::string_view s) {
-  const size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-
-std::string F(double v, int w, int d) {
+// Fw.d and 1PEw.d the exact way: every digit from the binary value, ties away from zero.
+std::string F_exact(double v, int w, int d) {
   if (std::isnan(v) || std::isinf(v)) return stars(w);
   std::string body = fixed_digits(v, d);
   bool all_zero = body.find_first_not_of("0.") == std::string::npos;
@@ -181,13 +181,7 @@ std::string F(double v, int w, int d) {
   return std::string(w - s.size(), ' ') + s;
 }
 
-std::string I(long long v, int w) {
-  std::string s = std::to_string(v);
-  if (static_cast<int>(s.size()) > w) return stars(w);
-  return std::string(w - s.size(), ' ') + s;
-}
-
-std::string E(double v, int w, int d) {
+std::string E_exact(double v, int w, int d) {
   if (std::isnan(v) || std::isinf(v)) return stars(w);
   int exp10 = 0;
   std::string mant;
@@ -231,6 +225,173 @@ std::string E(double v, int w, int d) {
   std::string s = (v < 0 ? "-" : "") + mant + ebuf;
   if (static_cast<int>(s.size()) > w) return stars(w);
   return std::string(w - s.size(), ' ') + s;
+}
+
+std::string without_trailing_blanks(std::string_view s) {
+  const size_t e = s.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
+std::string I(long long v, int w) {
+  std::string s = std::to_string(v);
+  if (static_cast<int>(s.size()) > w) return stars(w);
+  return std::string(w - s.size(), ' ') + s;
+}
+
+namespace {
+
+// The exponent of the lowest set bit of a finite a > 0: a = odd * 2**result.
+int lowest_bit_exponent(double a) {
+  const uint64_t bits = std::bit_cast<uint64_t>(a);
+  const int field = static_cast<int>((bits >> 52) & 0x7FF);
+  uint64_t m = bits & ((uint64_t{1} << 52) - 1);
+  int e = -1074;
+  if (field != 0) {
+    m |= uint64_t{1} << 52;
+    e = field - 1075;
+  }
+  return e + std::countr_zero(m);
+}
+
+// a * 10**s (a > 0) is a decimal tie, exactly halfway between two integers, only if
+// 2 a 10**s is an odd integer, which needs the lowest set bit of a at 2**-(s+1). The
+// shortest ways of rounding (to_chars) and the program's (halves away from zero) differ
+// only there; everywhere else the correctly rounded digits are the same.
+bool may_be_tie(double a, int s) { return lowest_bit_exponent(a) + s + 1 == 0; }
+
+constexpr double kFastLimit = 1e15;  // below this, to_chars' digits fit the buffers below
+
+// The digits of |v| (finite) with d decimals, at least one digit before the point and the
+// point always written, into buf; false where the exact way is needed.
+bool fast_fixed(double a, int d, char* buf, int* len) {
+  if (d < 0 || d > 20 || !(a < kFastLimit)) return false;
+  if (a != 0 && may_be_tie(a, d)) return false;
+  const std::to_chars_result r = std::to_chars(buf, buf + 48, a, std::chars_format::fixed, d);
+  if (r.ec != std::errc()) return false;
+  char* end = r.ptr;
+  if (d == 0) *end++ = '.';
+  *len = static_cast<int>(end - buf);
+  return true;
+}
+
+// Fw.d laid out from the digits of |v|: sign, the leading zero dropped when the field is
+// tight, right-aligned, or asterisks.
+void lay_out_fixed(char* out, bool negative_sign, const char* body, int len, int w) {
+  bool all_zero = true;
+  for (int i = 0; i < len; ++i) {
+    if (body[i] != '0' && body[i] != '.') all_zero = false;
+  }
+  const bool neg = negative_sign && !all_zero;
+  int size = len + (neg ? 1 : 0);
+  if (size > w && len >= 2 && body[0] == '0' && body[1] == '.') {
+    ++body;
+    --len;
+    --size;
+  }
+  if (size > w) {
+    std::memset(out, '*', static_cast<size_t>(w));
+    return;
+  }
+  const int pad = w - size;
+  std::memset(out, ' ', static_cast<size_t>(pad));
+  if (neg) out[pad] = '-';
+  std::memcpy(out + w - len, body, static_cast<size_t>(len));
+}
+
+// The d + 1 significant digits of a > 0 (the point after the first; none for d = 0) and
+// the power of ten, rounded as the program rounds; false where the exact way is needed.
+bool fast_scientific(double a, int d, char* mant, int* mlen, int* exp10) {
+  if (d < 0 || d > 17) return false;
+  char buf[64];
+  const std::to_chars_result r =
+      std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, d);
+  if (r.ec != std::errc()) return false;
+  const char* e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<size_t>(r.ptr - buf)));
+  if (e == nullptr) return false;
+  int x = 0;
+  if (std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, x).ec != std::errc()) return false;
+  // The power of ten of a itself is x, or x - 1 when rounding carried into a new digit.
+  if (may_be_tie(a, d - x) || may_be_tie(a, d - x + 1)) return false;
+  const int n = static_cast<int>(e - buf);
+  std::memcpy(mant, buf, static_cast<size_t>(n));
+  *mlen = n;
+  if (d == 0) mant[(*mlen)++] = '.';
+  *exp10 = x;
+  return true;
+}
+
+}  // namespace
+
+void put_F(char* out, double v, int w, int d) {
+  if (w <= 0) return;
+  char body[64];
+  int len = 0;
+  if (std::isfinite(v) && fast_fixed(std::fabs(v), d, body, &len)) {
+    lay_out_fixed(out, std::signbit(v), body, len, w);
+    return;
+  }
+  const std::string s = F_exact(v, w, d);
+  std::memcpy(out, s.data(), static_cast<size_t>(w));
+}
+
+void put_E(char* out, double v, int w, int d) {
+  if (w <= 0) return;
+  char mant[64];
+  int mlen = 0, exp10 = 0;
+  bool fast = false;
+  if (v == 0 && d >= 0 && d <= 40) {
+    mant[0] = '0';
+    mant[1] = '.';
+    std::memset(mant + 2, '0', static_cast<size_t>(d));
+    mlen = d + 2;
+    fast = true;
+  } else if (std::isfinite(v)) {
+    fast = fast_scientific(std::fabs(v), d, mant, &mlen, &exp10);
+  }
+  if (fast) {
+    const int ae = exp10 < 0 ? -exp10 : exp10;
+    char ebuf[8];
+    int elen;
+    if (ae <= 99) {
+      ebuf[0] = 'E';
+      ebuf[1] = exp10 < 0 ? '-' : '+';
+      ebuf[2] = static_cast<char>('0' + ae / 10);
+      ebuf[3] = static_cast<char>('0' + ae % 10);
+      elen = 4;
+    } else {
+      ebuf[0] = exp10 < 0 ? '-' : '+';
+      ebuf[1] = static_cast<char>('0' + ae / 100);
+      ebuf[2] = static_cast<char>('0' + ae / 10 % 10);
+      ebuf[3] = static_cast<char>('0' + ae % 10);
+      elen = 4;
+    }
+    const int size = (v < 0 ? 1 : 0) + mlen + elen;
+    if (ae > 999 || size > w) {
+      std::memset(out, '*', static_cast<size_t>(w));
+      return;
+    }
+    char* p = out;
+    std::memset(p, ' ', static_cast<size_t>(w - size));
+    p += w - size;
+    if (v < 0) *p++ = '-';
+    std::memcpy(p, mant, static_cast<size_t>(mlen));
+    std::memcpy(p + mlen, ebuf, static_cast<size_t>(elen));
+    return;
+  }
+  const std::string s = E_exact(v, w, d);
+  std::memcpy(out, s.data(), static_cast<size_t>(w));
+}
+
+std::string F(double v, int w, int d) {
+  std::string s(static_cast<size_t>(std::max(w, 0)), ' ');
+  put_F(s.data(), v, w, d);
+  return s;
+}
+
+std::string E(double v, int w, int d) {
+  std::string s(static_cast<size_t>(std::max(w, 0)), ' ');
+  put_E(s.data(), v, w, d);
+  return s;
 }
 
 std::string X(int n) { return std::string(n > 0 ? n : 0, ' '); }

@@ -11,6 +11,15 @@ namespace torve::fmt {
 // Fw.d: fixed point, width w, d decimals, right-aligned; w asterisks if it does not fit.
 // Exact decimal ties round away from zero.
 std::string F(double v, int w, int d);
+// F and E into out[0..w-1], exactly w characters and no terminating NUL: for writers of
+// many lines.
+void put_F(char* out, double v, int w, int d);
+void put_E(char* out, double v, int w, int d);
+// The same two formats worked out digit by digit from the binary value (what F and E do
+// wherever a value might be a decimal tie; elsewhere they take a shorter way to the same
+// characters).
+std::string F_exact(double v, int w, int d);
+std::string E_exact(double v, int w, int d);
 // Iw: integer right-aligned in w characters; w asterisks if it does not fit.
 std::string I(long long v, int w);
 // 1PEw.d: one digit before the point, d after, exponent "E+dd" (or "+ddd" past 99).

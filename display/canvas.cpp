@@ -37,6 +37,14 @@ constexpr double kFarPixel = 1e9;
 // outline takes time proportional to its size).
 constexpr double kFarEllipse = 1 << 20;
 
+// Nearest integer, halves away from zero, for |v| < 2**52 (as std::lround, without the
+// library call): v - trunc(v) is exact there.
+inline int64_t nearest(double v) {
+  const int64_t t = static_cast<int64_t>(v);
+  const double f = v - static_cast<double>(t);
+  return f >= 0.5 ? t + 1 : (f <= -0.5 ? t - 1 : t);
+}
+
 int clamp_int(int64_t v) {
   return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min() / 2,
                                               std::numeric_limits<int>::max() / 2));
@@ -46,7 +54,7 @@ int clamp_int(int64_t v) {
 
 int round_pixel(double v) {
   if (std::isnan(v)) return -static_cast<int>(kFarPixel);
-  return static_cast<int>(std::lround(std::clamp(v, -kFarPixel, kFarPixel)));
+  return static_cast<int>(nearest(std::clamp(v, -kFarPixel, kFarPixel)));
 }
 
 Canvas::Canvas(int width, int height)
@@ -56,7 +64,9 @@ Canvas::Canvas(int width, int height)
       vx2_(width_ - 1),
       vy2_(height_ - 1),
       cx2_(width_ - 1),
-      cy2_(height_ - 1) {}
+      cy2_(height_ - 1) {
+  set_quick_factors();
+}
 
 // Colour indices are taken modulo 16, so a pixel always holds a palette index (also
 // after exclusive-or).
@@ -87,6 +97,8 @@ void Canvas::viewport(int x1, int y1, int x2, int y2) {
   cy1_ = std::max(vy1_, 0);
   cx2_ = std::min(vx2_, width_ - 1);
   cy2_ = std::min(vy2_, height_ - 1);
+  fpos_valid_ = false;
+  set_quick_factors();
 }
 
 void Canvas::window(bool invert, double x1, double y1, double x2, double y2) {
@@ -95,6 +107,8 @@ void Canvas::window(bool invert, double x1, double y1, double x2, double y2) {
   wy1_ = y1;
   wx2_ = x2;
   wy2_ = y2;
+  fpos_valid_ = false;
+  set_quick_factors();
 }
 
 void Canvas::clear_all(int colour) {
@@ -172,10 +186,62 @@ void Canvas::raster_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t
     if (bit(0)) set(a0, b0);
     return;
   }
-  // minor offset at step t: q = floor((2 t m + n) / 2n), remainder r.
-  const __int128 num = static_cast<__int128>(2) * tlo * m + n;
-  int64_t q = static_cast<int64_t>(num / (2 * static_cast<__int128>(n)));
-  int64_t r = static_cast<int64_t>(num % (2 * static_cast<__int128>(n)));
+  // minor offset at step t: q = floor((2 t m + n) / 2n), remainder r. In 64 bits where
+  // the products fit (every line within reach of the window), else in 128.
+  int64_t q, r, qlast;
+  constexpr int64_t kSmall = int64_t{1} << 30;
+  if (tlo == 0 && thi == n) {
+    // The whole line: q runs from 0 (remainder n) to m.
+    q = 0;
+    r = n;
+    qlast = m;
+  } else if (n < kSmall && m < kSmall) {
+    const int64_t num = 2 * tlo * m + n;
+    q = num / (2 * n);
+    r = num % (2 * n);
+    qlast = (2 * thi * m + n) / (2 * n);
+  } else {
+    const __int128 num = static_cast<__int128>(2) * tlo * m + n;
+    q = static_cast<int64_t>(num / (2 * static_cast<__int128>(n)));
+    r = static_cast<int64_t>(num % (2 * static_cast<__int128>(n)));
+    qlast = static_cast<int64_t>((static_cast<__int128>(2) * thi * m + n) /
+                                 (2 * static_cast<__int128>(n)));
+  }
+  // A solid line whose visited pixels all lie inside the clipping rectangle is written
+  // straight into the pixel rows: the same pixels, in the same order, without a test each.
+  const int64_t mlo = x_major ? cy1_ : cx1_, mhi = x_major ? cy2_ : cx2_;
+  const int64_t bfirst = b0 + sb * q, blast = b0 + sb * qlast;
+  if (style_ == 0xFFFF && std::min(bfirst, blast) >= mlo && std::max(bfirst, blast) <= mhi) {
+    const int64_t w = width_;
+    const int64_t afirst = a0 + sa * tlo;
+    uint8_t* p = pixels_.data() + (x_major ? bfirst * w + afirst : afirst * w + bfirst);
+    const ptrdiff_t step_a = static_cast<ptrdiff_t>(x_major ? sa : sa * w);
+    const ptrdiff_t step_b = static_cast<ptrdiff_t>(x_major ? sb * w : sb);
+    const uint8_t c = static_cast<uint8_t>(colour_);
+    const int64_t two_m = 2 * m, two_n = 2 * n;
+    if (mode_ == 4) {
+      for (int64_t t = tlo; t <= thi; ++t) {
+        *p = static_cast<uint8_t>(*p ^ c);
+        p += step_a;
+        r += two_m;
+        if (r >= two_n) {
+          r -= two_n;
+          p += step_b;
+        }
+      }
+    } else {
+      for (int64_t t = tlo; t <= thi; ++t) {
+        *p = c;
+        p += step_a;
+        r += two_m;
+        if (r >= two_n) {
+          r -= two_n;
+          p += step_b;
+        }
+      }
+    }
+    return;
+  }
   for (int64_t t = tlo; t <= thi; ++t) {
     if (bit(t)) set(a0 + sa * t, b0 + sb * q);
     r += 2 * m;
@@ -187,6 +253,7 @@ void Canvas::raster_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t
 }
 
 void Canvas::move_to(int x, int y) {
+  fpos_valid_ = false;
   pos_x_ = clamp_int(static_cast<int64_t>(vx1_) + x);
   pos_y_ = clamp_int(static_cast<int64_t>(vy1_) + y);
   wpos_x_ = vx2_ == vx1_ ? wx1_ : wx1_ + (pos_x_ - vx1_) * (wx2_ - wx1_) / (vx2_ - vx1_);
@@ -205,22 +272,89 @@ void Canvas::line_to(int x, int y) {
   move_to(x, y);
 }
 
+namespace {
+
+// Mapped coordinates below this size are taken from the quick product (see quick_pixel).
+constexpr double kQuickLimit = 1e8;
+
+// The pixel coordinate origin + t * k, in place of origin + t * span / range, when both
+// round to the same whole pixel: the two differ by a few units in the last place at most
+// (each takes two roundings of the same exact value), so only values within a wide margin
+// of a half pixel are left to the quotient. False then, and for large or undefined values.
+bool quick_pixel(double origin, double t, double k, double* f) {
+  const double q = origin + t * k;
+  if (!(std::fabs(q) < kQuickLimit)) return false;
+  const double frac = std::fabs(q - static_cast<double>(static_cast<int64_t>(q)));
+  const double margin = 1e-9 * (std::fabs(q) + std::fabs(t * k)) + 1e-12;
+  if (std::fabs(frac - 0.5) <= margin) return false;
+  *f = q;
+  return true;
+}
+
+}  // namespace
+
+void Canvas::set_quick_factors() {
+  kx_ = wx2_ == wx1_ ? 0.0 : static_cast<double>(vx2_ - vx1_) / (wx2_ - wx1_);
+  ky_ = wy2_ == wy1_ ? 0.0 : static_cast<double>(vy2_ - vy1_) / (wy2_ - wy1_);
+}
+
+bool Canvas::map_point(double x, double y, double* fx, double* fy) const {
+  bool exact = true;
+  if (wx2_ == wx1_ || !quick_pixel(vx1_, x - wx1_, kx_, fx)) {
+    *fx = wx_to_fx(x);
+  } else {
+    exact = false;
+  }
+  bool quick_y = wy2_ != wy1_;
+  if (quick_y) {
+    quick_y =
+        invert_ ? quick_pixel(vy2_, y - wy1_, -ky_, fy) : quick_pixel(vy1_, y - wy1_, ky_, fy);
+  }
+  if (quick_y) {
+    exact = false;
+  } else {
+    *fy = wy_to_fy(y);
+  }
+  return exact;
+}
+
 void Canvas::move_to_w(double x, double y) {
   wpos_x_ = x;
   wpos_y_ = y;
-  pos_x_ = wx_to_px(x);
-  pos_y_ = wy_to_py(y);
+  fpos_exact_ = map_point(x, y, &fpos_x_, &fpos_y_);
+  fpos_valid_ = true;
+  pos_x_ = round_pixel(fpos_x_);
+  pos_y_ = round_pixel(fpos_y_);
 }
 
 void Canvas::line_to_w(double x, double y) {
-  double fx0 = wx_to_fx(wpos_x_), fy0 = wy_to_fy(wpos_y_);
-  double fx1 = wx_to_fx(x), fy1 = wy_to_fy(y);
+  // The start is the graphics position, mapped as the last move or line left it when the
+  // mapping has not changed since.
+  const double fx0 = fpos_valid_ ? fpos_x_ : wx_to_fx(wpos_x_);
+  const double fy0 = fpos_valid_ ? fpos_y_ : wy_to_fy(wpos_y_);
+  const bool exact0 = fpos_valid_ ? fpos_exact_ : true;
+  const double wx0 = wpos_x_, wy0 = wpos_y_;
   move_to_w(x, y);
+  segment(wx0, wy0, fx0, fy0, exact0, x, y, fpos_x_, fpos_y_, fpos_exact_);
+}
+
+void Canvas::segment(double wx0, double wy0, double fx0, double fy0, bool exact0, double wx1,
+                     double wy1, double fx1, double fy1, bool exact1) {
   if (!std::isfinite(fx0) || !std::isfinite(fy0) || !std::isfinite(fx1) || !std::isfinite(fy1))
     return;
+  // Quick values stand for the exact ones only through their rounding; they are all far
+  // below the limit, so the choice of the near way is the same.
   if (std::max({std::fabs(fx0), std::fabs(fy0), std::fabs(fx1), std::fabs(fy1)}) <= kFarPixel) {
-    raster_line(std::lround(fx0), std::lround(fy0), std::lround(fx1), std::lround(fy1), 0);
+    raster_line(nearest(fx0), nearest(fy0), nearest(fx1), nearest(fy1), 0);
     return;
+  }
+  if (!exact0) {
+    fx0 = wx_to_fx(wx0);
+    fy0 = wy_to_fy(wy0);
+  }
+  if (!exact1) {
+    fx1 = wx_to_fx(wx1);
+    fy1 = wy_to_fy(wy1);
   }
   // Far end points: clip the segment (Cohen-Sutherland) to a box a little larger than
   // the clipping rectangle. A clipped end is put exactly on the box edge and its other
@@ -258,7 +392,81 @@ void Canvas::line_to_w(double x, double y) {
   const double along =
       std::fabs(fx1 - fx0) >= std::fabs(fy1 - fy0) ? std::fabs(sx0 - fx0) : std::fabs(sy0 - fy0);
   const int64_t phase = static_cast<int64_t>(std::fmod(std::round(along), 16.0));
-  raster_line(std::lround(sx0), std::lround(sy0), std::lround(sx1), std::lround(sy1), phase);
+  raster_line(nearest(sx0), nearest(sy0), nearest(sx1), nearest(sy1), phase);
+}
+
+void Canvas::polyline_w(const double* xs, const double* ys, size_t n) {
+  if (n == 0) return;
+  if (mode_ != 3 || style_ != 0xFFFF) {
+    // Exclusive-or and patterns depend on every segment's own pixels.
+    for (size_t i = 0; i < n; ++i) line_to_w(xs[i], ys[i]);
+    return;
+  }
+  // Drawn over in one colour, the picture is the union of the segments' pixels, so the
+  // segments that stay in one pixel column (most, in a trace of more points than pixels)
+  // are gathered into one run of that column and set once; every other segment is drawn
+  // as line_to_w draws it.
+  bool run = false;
+  int64_t run_x = 0, run_lo = 0, run_hi = 0;
+  auto flush = [&] {
+    if (!run) return;
+    run = false;
+    if (run_x < cx1_ || run_x > cx2_) return;
+    const int64_t lo = std::max<int64_t>(run_lo, cy1_), hi = std::min<int64_t>(run_hi, cy2_);
+    uint8_t* p = pixels_.data() + lo * width_ + run_x;
+    for (int64_t y = lo; y <= hi; ++y, p += width_) *p = static_cast<uint8_t>(colour_);
+  };
+  // The start, and each point in turn, mapped once; the graphics position follows.
+  double wx0 = wpos_x_, wy0 = wpos_y_;
+  double fx0 = fpos_valid_ ? fpos_x_ : wx_to_fx(wpos_x_);
+  double fy0 = fpos_valid_ ? fpos_y_ : wy_to_fy(wpos_y_);
+  bool exact0 = fpos_valid_ ? fpos_exact_ : true;
+  auto near_value = [](double f) { return std::isfinite(f) && std::fabs(f) <= kFarPixel; };
+  bool near0 = near_value(fx0) && near_value(fy0);
+  int64_t px0 = near0 ? nearest(fx0) : 0, py0 = near0 ? nearest(fy0) : 0;
+  for (size_t i = 0; i < n; ++i) {
+    double fx1, fy1;
+    const bool exact1 = map_point(xs[i], ys[i], &fx1, &fy1);
+    const bool near1 = near_value(fx1) && near_value(fy1);
+    const int64_t px1 = near1 ? nearest(fx1) : 0, py1 = near1 ? nearest(fy1) : 0;
+    if (near0 && near1 && px0 == px1) {
+      const int64_t lo = std::min(py0, py1), hi = std::max(py0, py1);
+      if (run && run_x == px0) {
+        run_lo = std::min(run_lo, lo);
+        run_hi = std::max(run_hi, hi);
+      } else {
+        flush();
+        run = true;
+        run_x = px0;
+        run_lo = lo;
+        run_hi = hi;
+      }
+    } else {
+      flush();
+      if (near0 && near1) {
+        raster_line(px0, py0, px1, py1, 0);
+      } else {
+        segment(wx0, wy0, fx0, fy0, exact0, xs[i], ys[i], fx1, fy1, exact1);
+      }
+    }
+    wx0 = xs[i];
+    wy0 = ys[i];
+    fx0 = fx1;
+    fy0 = fy1;
+    exact0 = exact1;
+    near0 = near1;
+    px0 = px1;
+    py0 = py1;
+  }
+  flush();
+  wpos_x_ = wx0;
+  wpos_y_ = wy0;
+  fpos_x_ = fx0;
+  fpos_y_ = fy0;
+  fpos_exact_ = exact0;
+  fpos_valid_ = true;
+  pos_x_ = round_pixel(fx0);
+  pos_y_ = round_pixel(fy0);
 }
 
 // Outline of the ellipse inscribed in the pixel rectangle of the window-coordinate

@@ -76,6 +76,8 @@ class Canvas {
   // Window coordinates, clipped to the viewport.
   void move_to_w(double x, double y);
   void line_to_w(double x, double y);
+  // line_to_w to each point in turn: the same pixels, drawn faster.
+  void polyline_w(const double* xs, const double* ys, size_t n);
   // Outline of the ellipse inscribed in the rectangle given in window coordinates.
   void ellipse_w(double x1, double y1, double x2, double y2);
   // Flood fill in the graphics colour from (x, y) (viewport-relative pixels), bounded by
@@ -119,6 +121,13 @@ class Canvas {
   // included, each pixel once; phase is the pattern position of the first pixel.
   void raster_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t phase);
   void put(int x, int y);  // one pixel in the graphics colour, clipped, write mode
+  void set_quick_factors();
+  // Window point (x, y) in unrounded pixels; false when the values only round as the
+  // exact ones do (see quick_pixel).
+  bool map_point(double x, double y, double* fx, double* fy) const;
+  // The segment between two mapped window points, as line_to_w draws it.
+  void segment(double wx0, double wy0, double fx0, double fy0, bool exact0, double wx1, double wy1,
+               double fx1, double fy1, bool exact1);
 
   int width_, height_;
   std::vector<uint8_t> pixels_;
@@ -131,6 +140,13 @@ class Canvas {
   double wx1_ = 0, wy1_ = 0, wx2_ = 1, wy2_ = 1;
   int pos_x_ = 0, pos_y_ = 0;       // absolute pixels
   double wpos_x_ = 0, wpos_y_ = 0;  // window coordinates of the graphics position
+  // The graphics position mapped to unrounded pixels, while the mapping stands as it was
+  // when it was computed (a polyline maps each point once).
+  double fpos_x_ = 0, fpos_y_ = 0;
+  bool fpos_valid_ = false;
+  bool fpos_exact_ = true;  // false: values that only round as the exact ones do
+  // (vx2 - vx1) / (wx2 - wx1) and the same for y, for the quick mapping of drawn points.
+  double kx_ = 0, ky_ = 0;
 };
 
 }  // namespace torve

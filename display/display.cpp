@@ -219,6 +219,9 @@ void Display::WMOVE(int x, int y) { canvas_.move_to(x, y); }
 void Display::WLINE(int x, int y) { canvas_.line_to(x, y); }
 void Display::WMOVEW(double x, double y) { canvas_.move_to_w(x, y); }
 void Display::WLINEW(double x, double y) { canvas_.line_to_w(x, y); }
+void Display::lines_to_w(const std::vector<double>& x, const std::vector<double>& y) {
+  canvas_.polyline_w(x.data(), y.data(), std::min(x.size(), y.size()));
+}
 void Display::WFILL(int x, int y, int border) { canvas_.flood_fill(x, y, border); }
 
 void Display::WVIEWP(int x1, int y1, int x2, int y2) {
@@ -520,7 +523,9 @@ bool list_directory(const std::filesystem::path& dir, std::vector<PickerEntry>* 
     const std::string name = it->path().filename().string();
     if (name.empty() || name[0] == '.') continue;
     std::error_code tec;
-    const bool is_dir = fs::is_directory(it->path(), tec);
+    // The entry's own type, from the directory listing where it says (a link is
+    // followed): no further look at the file, which counts with thousands of scans.
+    const bool is_dir = it->is_directory(tec);
     (is_dir ? dirs : files).push_back({name, is_dir});
   }
   if (ec) {

@@ -101,6 +101,8 @@ class Display : public Console {
   void WLINE(int x, int y);
   void WMOVEW(double x, double y);
   void WLINEW(double x, double y);
+  // WLINEW to (x[i], y[i]) for every i in turn: the same picture, drawn faster.
+  void lines_to_w(const std::vector<double>& x, const std::vector<double>& y);
   void WFILL(int x, int y, int border);
   void WVIEWP(int x1, int y1, int x2, int y2);
   void WWINDOW(bool invert, double x1, double y1, double x2, double y2);

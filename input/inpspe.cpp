@@ -18,6 +18,11 @@ constexpr std::array<std::string_view, 24> kLowerExt = {
     "far", "for", "exe", "obj", "dat", "lst", "out", "arj", "asr", "inp", "asf", "par",
     "lin", "var", "bin", "int", "fit", "cat", "pmi", "cor", "stf", "gle", "doc", "bak"};
 
+// How the limit is raised, as the limit message says.
+std::string limit_option() {
+  return "torve --max-spectra N reads up to N files, N at most " + std::to_string(kMostSpectra);
+}
+
 struct Entry {
   std::filesystem::file_time_type mtime;
   std::string name;
@@ -72,17 +77,22 @@ int INPSPE(SpectrumStore& st, Console& con, const std::string& dir, std::string*
   });
 
   int n = 0;
+  const int limit = std::clamp(st.max_spectra, 1, kMostSpectra);
   for (Entry& e : entries) {
     if (!is_candidate_name(e.name)) continue;
     ++n;
+    st.ensure_slots(n);
     st.FILNAM[n] = std::move(e.name);
-    if (n == MAXSPC) {
-      con.report("The current limit of " + std::to_string(MAXSPC) +
-                 " on the number of files has been reached: no more will be read in");
+    if (n == limit) {
+      const std::string count = std::to_string(limit);
+      con.report("The current limit of " + count +
+                 " on the number of files has been reached: no more will be read in (" +
+                 limit_option() + ")");
       con.back_colour(12);
       con.text_colour(15);
-      con.write(" \n\n ***** The current limit of " + std::to_string(MAXSPC) +
-                " on the number of files has been reached\n ***** NO MORE WILL BE READ IN\n\n");
+      con.write(" \n\n ***** The current limit of " + count +
+                " on the number of files has been reached\n ***** NO MORE WILL BE READ IN\n" +
+                " ***** (" + limit_option() + ")\n\n");
       con.back_colour(7);
       con.text_colour(0);
       break;

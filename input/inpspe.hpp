@@ -11,10 +11,10 @@ namespace torve {
 
 // Lists the regular files of `dir` (names starting with "." skipped), oldest modification
 // time first and equal times by name, drops the names that mark a file as something else
-// (see is_candidate_name), and puts the rest into FILNAM(1..n). Returns n, at most MAXSPC;
-// when the limit is reached the limit message is written to the console and the rest of
-// the directory is left out. Returns -1 with the system's reason in *err when the
-// directory cannot be listed.
+// (see is_candidate_name), and puts the rest into FILNAM(1..n). Returns n, at most
+// st.max_spectra; when the limit is reached the limit message, which names the option
+// that raises it, is written to the console and the rest of the directory is left out. Returns -1
+// with the system's reason in *err when the directory cannot be listed.
 int INPSPE(SpectrumStore& st, Console& con, const std::string& dir, std::string* err);
 
 // The name tests: the name split at its last dot into base and extension, the first three

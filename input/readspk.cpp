@@ -8,6 +8,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "core/fmt.hpp"
 #include "core/regular_file.hpp"
@@ -72,30 +73,22 @@ bool has_spectral_signature(const std::string& path) {
   return spectral_signature(std::string_view(head, got));
 }
 
-int READSPK(SpectrumStore& st, Console& con, int k, const std::string& dir,
-            const std::string& name) {
-  int status = kReadOk;
-  con.write("    " + fmt::A(name, 12));
-
+int read_spectral_file(const std::string& dir, const std::string& name, SpectralFile* f,
+                       const std::function<int32_t*(int)>& room) {
+  f->stage = SpectralFile::kNothing;
+  f->why.clear();
   const std::string path = dir.empty() ? name : dir + "/" + name;
   // Non-blocking open: a pipe or device under a spectral-looking name must not hang the
   // reading loop; it simply yields no data.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    con.report("Cannot open file: " + name + " (" + std::strerror(errno) + ")");
-    con.back_colour(12);
-    con.text_colour(15);
-    con.write(" \n ***** Cannot open file: " + name_field(name));
-    con.back_colour(7);
-    con.text_colour(0);
-    con.write(" \n");
-    return kReadNoOpen;
+    f->why = std::strerror(errno);
+    return f->status = kReadNoOpen;
   }
   FileCloser closer{fd};
-  // Unusable files are skipped without a word on the screen; scripted runs learn why.
   auto reject = [&](const std::string& why) {
-    con.report("skipped " + name + ": " + why);
-    return kReadRejected;
+    f->why = why;
+    return f->status = kReadRejected;
   };
   // Only a regular file holds a record; a pipe or a device is passed over.
   struct stat fst {};
@@ -106,50 +99,52 @@ int READSPK(SpectrumStore& st, Console& con, int k, const std::string& dir,
   unsigned char head[kHeaderBytes];
   const size_t got = read_full(fd, head, sizeof head);
   if (got < 256) return reject("shorter than the 512-byte header");
-  std::string& tb = st.TBLOCK[k];
-  tb.assign(reinterpret_cast<const char*>(head), 256);
-  if (!spectral_signature(tb)) return reject("not a spectral file");
+  f->TBLOCK.assign(reinterpret_cast<const char*>(head), 256);
+  f->stage = SpectralFile::kTextBlock;
+  if (!spectral_signature(f->TBLOCK)) return reject("not a spectral file");
   if (got < static_cast<size_t>(kHeaderBytes)) return reject("shorter than the 512-byte header");
 
-  auto& kp = st.KP[k];
-  auto& rp = st.RP[k];
-  std::memcpy(&kp[1], head + 256, 32 * sizeof(int16_t));
-  std::memcpy(&rp[1], head + 320, 24 * sizeof(double));
-
+  std::memcpy(&f->KP[1], head + 256, 32 * sizeof(int16_t));
+  std::memcpy(&f->RP[1], head + 320, 24 * sizeof(double));
   // Heading: characters 10-30 and a colon; sample: 57-76; date and time: 31-40, then
   // hh:mm:ss from characters 41-46.
-  const std::string text = text_block_shown(tb);
-  st.SPTITL[k] = fmt::A(text.substr(9, 21) + ":", 50);
-  st.SAMPLE[k] = text.substr(56, 20);
-  st.TMDATE[k] = text.substr(30, 10) + "  " + text.substr(40, 2) + ":" + text.substr(42, 2) + ":" +
-                 text.substr(44, 2);
-  st.DELAYK[k] = rp[2];
+  const std::string text = text_block_shown(f->TBLOCK);
+  f->SPTITL = fmt::A(text.substr(9, 21) + ":", 50);
+  f->SAMPLE = text.substr(56, 20);
+  f->TMDATE = text.substr(30, 10) + "  " + text.substr(40, 2) + ":" + text.substr(42, 2) + ":" +
+              text.substr(44, 2);
+  f->DELAYK = f->RP[2];
+  f->stage = SpectralFile::kHeader;
 
-  st.NPTS = kp[5];
-  if (st.NPTS < 50) return reject(std::to_string(st.NPTS) + " points, fewer than 50");
-  st.NAVER = kp[3];
+  f->NPTS = f->KP[5];
+  f->stage = SpectralFile::kLength;
+  if (f->NPTS < 50) return reject(std::to_string(f->NPTS) + " points, fewer than 50");
+  f->NAVER = f->KP[3];
+  f->stage = SpectralFile::kAverages;
   // The pump frequency must lie in 500..41000 MHz; a NaN lies in no range and would
   // break the ordering by frequency, so it is rejected as well.
-  if (!(rp[1] >= 500.0 && rp[1] <= 41000.0)) {
-    std::string f = fmt::F(rp[1], 24, 4);
-    f.erase(0, f.find_first_not_of(' '));
-    return reject("pump frequency " + f + " MHz outside 500..41000 MHz");
+  if (!(f->RP[1] >= 500.0 && f->RP[1] <= 41000.0)) {
+    std::string fp = fmt::F(f->RP[1], 24, 4);
+    fp.erase(0, fp.find_first_not_of(' '));
+    return reject("pump frequency " + fp + " MHz outside 500..41000 MHz");
   }
   // Without a positive point spacing there is no time axis, no transform and no
   // frequency scale.
-  if (kp[1] <= 0) return reject("point spacing of " + std::to_string(kp[1]) + " ns");
-  st.NSKB = 0;
-  st.NSKE = 5;
-  st.YSTEP = tb.compare(10, 6, "FTMW2.") == 0 ? 1.0e-9f : 1.0e-6f;
-  st.XSTEP = static_cast<float>(kp[1] * 1.0e-9);
-  st.FPUMP[k] = rp[1];
+  if (f->KP[1] <= 0) return reject("point spacing of " + std::to_string(f->KP[1]) + " ns");
+  f->NSKB = 0;
+  f->NSKE = 5;
+  f->YSTEP = f->TBLOCK.compare(10, 6, "FTMW2.") == 0 ? 1.0e-9f : 1.0e-6f;
+  f->XSTEP = static_cast<float>(f->KP[1] * 1.0e-9);
+  f->FPUMP = f->RP[1];
+  f->stage = SpectralFile::kSteps;
 
-  // The points held go straight into the slot; any beyond MAXPTS are read and dropped.
-  const int held = std::min(st.NPTS, MAXPTS);
-  int32_t* idat = st.IDAT(k);
-  const size_t want = static_cast<size_t>(held) * sizeof(int32_t);
+  // The points held go straight into their room; any beyond MAXPTS are read and dropped.
+  f->held = std::min(f->NPTS, MAXPTS);
+  f->points = room(f->held);
+  int32_t* idat = f->points;
+  const size_t want = static_cast<size_t>(f->held) * sizeof(int32_t);
   if (read_full(fd, idat + 1, want) < want) return reject("ends before its last point");
-  for (int extra = st.NPTS - held; extra > 0;) {
+  for (int extra = f->NPTS - f->held; extra > 0;) {
     int32_t sink[2048];
     const int n = std::min(extra, 2048);
     const size_t bytes = static_cast<size_t>(n) * sizeof(int32_t);
@@ -158,19 +153,74 @@ int READSPK(SpectrumStore& st, Console& con, int k, const std::string& dir,
   }
 
   int32_t lo = 1000000000, hi = -1000000000;
-  for (int i = 1; i <= held; ++i) {
+  for (int i = 1; i <= f->held; ++i) {
     lo = std::min(lo, idat[i]);
     hi = std::max(hi, idat[i]);
   }
-  st.IDMIN[k] = lo;
-  st.IDMAX[k] = hi;
+  f->IDMIN = lo;
+  f->IDMAX = hi;
+  f->stage = SpectralFile::kPoints;
 
-  if (st.NPTS > MAXPTS) {
-    status = kReadChopped;
-    st.NSKE = std::max(1, 5 - (st.NPTS - MAXPTS));
-    st.NPTS = MAXPTS;
+  f->status = kReadOk;
+  if (f->NPTS > MAXPTS) {
+    f->status = kReadChopped;
+    f->NSKE = std::max(1, 5 - (f->NPTS - MAXPTS));
+    f->NPTS = MAXPTS;
   }
-  return status;
+  return f->status;
+}
+
+void show_read(Console& con, const std::string& name, const SpectralFile& f) {
+  con.write("    " + fmt::A(name, 12));
+  if (f.status == kReadNoOpen) {
+    con.report("Cannot open file: " + name + " (" + f.why + ")");
+    con.back_colour(12);
+    con.text_colour(15);
+    con.write(" \n ***** Cannot open file: " + name_field(name));
+    con.back_colour(7);
+    con.text_colour(0);
+    con.write(" \n");
+  } else if (f.status == kReadRejected) {
+    // Unusable files are skipped without a word on the screen; scripted runs learn why.
+    con.report("skipped " + name + ": " + f.why);
+  }
+}
+
+void store_read(SpectrumStore& st, int k, const SpectralFile& f) {
+  st.ensure_slots(k);
+  if (f.stage >= SpectralFile::kTextBlock) st.TBLOCK[k] = f.TBLOCK;
+  if (f.stage >= SpectralFile::kHeader) {
+    st.KP[k] = f.KP;
+    st.RP[k] = f.RP;
+    st.SPTITL[k] = f.SPTITL;
+    st.SAMPLE[k] = f.SAMPLE;
+    st.TMDATE[k] = f.TMDATE;
+    st.DELAYK[k] = f.DELAYK;
+  }
+  if (f.stage >= SpectralFile::kLength) st.NPTS = f.NPTS;
+  if (f.stage >= SpectralFile::kAverages) st.NAVER = f.NAVER;
+  if (f.stage >= SpectralFile::kSteps) {
+    st.NSKB = f.NSKB;
+    st.NSKE = f.NSKE;
+    st.YSTEP = f.YSTEP;
+    st.XSTEP = f.XSTEP;
+    st.FPUMP[k] = f.FPUMP;
+  }
+  if (f.stage >= SpectralFile::kPoints) {
+    st.place_record(k, f.points, f.held);
+    st.IDMIN[k] = f.IDMIN;
+    st.IDMAX[k] = f.IDMAX;
+  }
+}
+
+int READSPK(SpectrumStore& st, Console& con, int k, const std::string& dir,
+            const std::string& name) {
+  st.ensure_slots(k);
+  SpectralFile f;
+  read_spectral_file(dir, name, &f, [&](int held) { return st.record_of(k, held); });
+  show_read(con, name, f);
+  store_read(st, k, f);
+  return f.status;
 }
 
 }  // namespace torve

@@ -1,6 +1,5 @@
 #include "input/sorth.hpp"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -18,7 +17,7 @@ void SORTH(SpectrumStore& st) {
   int ir = n;
   for (;;) {
     double v;
-    int16_t w;
+    int32_t w;
     if (l > 1) {
       --l;
       v = ra[l];
@@ -53,7 +52,7 @@ void SORTH(SpectrumStore& st) {
   }
 
   // The amplitude profiles and the file names follow their spectra.
-  std::array<float, MAXSPC + 1> col{};
+  std::vector<float> col(static_cast<size_t>(n) + 1);
   for (int c = 1; c <= 7; ++c) {
     for (int p = 1; p <= n; ++p) col[p] = st.AMPSEG[p][c];
     for (int p = 1; p <= n; ++p) st.AMPSEG[p][c] = col[ib[p]];

@@ -62,23 +62,26 @@ bool write_synthetic_spectrum(const std::string& path, const std::string& header
                               const SynthesisState& sy, std::string* err) {
   FileWriter w(path);
   if (!w.open(err)) return false;
-  std::string block;
-  block.reserve(kBlock + 64);
-  block = header;
-  block += '\n';
+  w.write(header + "\n");
+  // Lines of 23 characters, F10.4 and 1PE12.4, gathered into blocks.
+  constexpr size_t kLine = 23;
+  std::string block(kBlock / kLine * kLine, ' ');
+  size_t used = 0;
   const int64_t nsyn = std::min<int64_t>(sy.NSYN, MAXSYN);
   double f = sy.SF0 - sy.SDF;
   for (int64_t k = 1; k <= nsyn; ++k) {
     f = f + sy.SDF;
-    block += fmt::F(f, 10, 4);
-    block += fmt::E(sy.SYN[static_cast<size_t>(k)], 12, 4);
-    block += '\n';
-    if (block.size() >= kBlock) {
+    char* line = block.data() + used;
+    fmt::put_F(line, f, 10, 4);
+    fmt::put_E(line + 10, sy.SYN[static_cast<size_t>(k)], 12, 4);
+    line[22] = '\n';
+    used += kLine;
+    if (used == block.size()) {
       w.write(block);
-      block.clear();
+      used = 0;
     }
   }
-  w.write(block);
+  w.write(std::string_view(block.data(), used));
   return w.commit(err);
 }
 

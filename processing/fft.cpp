@@ -115,6 +115,8 @@ void FFTEXE(FftState& fs, const SpectrumStore& st, Console& con) {
 
 namespace {
 
+void spctrm_zero_filled(FftState& fs, int M, int nfill, int n);
+
 // The transform in its three forms. `silent` runs without a report and with n = n_silent
 // (lowered until the record fits); otherwise the default or dialog form follows NFCALL.
 void transform(FftState& fs, std::span<const int32_t> IWORK, int32_t NPTS, int32_t NSKB,
@@ -175,8 +177,14 @@ void transform(FftState& fs, std::span<const int32_t> IWORK, int32_t NPTS, int32
   fs.DFFT = static_cast<double>(fstep) / 1000.0;
   if (!silent) report_e(con, XSTEP, fsamp, fnyq, fs.DFFT, fs.NSP);
 
-  // 9. Spectrum.
-  SPCTRM(fs, total / 2, silent, con);
+  // 9. Spectrum. A zero-filled record (n >= 1) has its data on the rising flank of the
+  // window and nothing in the imaginary parts: the estimator takes its short way then.
+  if (n >= 1) {
+    spctrm_zero_filled(fs, total / 2, nfill, n);
+    if (!silent) con.write(" \n" + fmt::I(3LL * (total / 2), 10) + " points used in FFT\n");
+  } else {
+    SPCTRM(fs, total / 2, silent, con);
+  }
 
   // 10. Normalisation for n: 16**(n-4), an exact power of two.
   const float s = static_cast<float>(std::ldexp(1.0, 4 * (n - 4)));
@@ -288,6 +296,103 @@ bool have_avx2() {
   return yes;
 }
 
+// The triangular window energy for half-length M, kept in fs for the next call.
+float window_energy(FftState& fs, int M) {
+  if (fs.WINM != M) {
+    const float facm = static_cast<float>(M);
+    const float facp = 1.0f / facm;
+    float sumw = 0.0f;
+    for (int j = 1; j <= 2 * M; ++j) {
+      const float w = 1.0f - std::fabs((static_cast<float>(j - 1) - facm) * facp);
+      sumw = sumw + w * w;
+    }
+    fs.WINE = sumw;
+    fs.WINM = M;
+  }
+  return fs.WINE;
+}
+
+// Windowed values XREC(j) * w(j) for j = 1..nfill into a[0..nfill-1].
+__attribute__((always_inline)) inline void windowed(const float* __restrict XREC, int nfill, int M,
+                                                    float* __restrict a) {
+  const float facm = static_cast<float>(M);
+  const float facp = 1.0f / facm;
+  for (int j = 1; j <= nfill; ++j) {
+    const float w = 1.0f - std::fabs((static_cast<float>(j - 1) - facm) * facp);
+    a[j - 1] = XREC[j] * w;
+  }
+}
+
+// The folded power of the split transform (entry J is re[J-1] + i im[J-1]), the same sums
+// in the same order as from CBUF, onto a cleared PWR(1..M): the power of entries J and
+// 2M+2-J, divided by den. Eight J at a time, the mirror entries read backwards.
+__attribute__((always_inline)) inline void fold_split(const float* __restrict re,
+                                                      const float* __restrict im, int M, float den,
+                                                      float* __restrict PWR) {
+  using simd::v8;
+  const int K = 2 * M;
+  PWR[1] = (0.0f + re[0] * re[0]) + im[0] * im[0];
+  int J = 2;
+  for (; J + 7 <= M; J += 8) {
+    v8 r, i, mr, mi;
+    simd::load8(r, re + J - 1);
+    simd::load8(i, im + J - 1);
+    simd::load8(mr, re + K - 6 - J);  // mirrors of J+7 .. J
+    simd::load8(mi, im + K - 6 - J);
+    mr = __builtin_shufflevector(mr, mr, 7, 6, 5, 4, 3, 2, 1, 0);
+    mi = __builtin_shufflevector(mi, mi, 7, 6, 5, 4, 3, 2, 1, 0);
+    const v8 zero = {};
+    v8 p = (zero + (((i * i) + (r * r)) + mi * mi)) + mr * mr;
+    simd::store8(PWR + J, p);
+  }
+  for (; J <= M; ++J) {
+    const float a = im[J - 1] * im[J - 1];
+    const float b = re[J - 1] * re[J - 1];
+    const float c = im[K + 1 - J] * im[K + 1 - J];
+    const float d = re[K + 1 - J] * re[K + 1 - J];
+    PWR[J] = (0.0f + ((a + b) + c)) + d;
+  }
+  for (int j = 1; j <= M; ++j) PWR[j] = PWR[j] / den;
+}
+
+__attribute__((target("avx2"))) void windowed_avx2(const float* XREC, int nfill, int M, float* a) {
+  windowed(XREC, nfill, M, a);
+}
+void windowed_base(const float* XREC, int nfill, int M, float* a) { windowed(XREC, nfill, M, a); }
+__attribute__((target("avx2"))) void fold_split_avx2(const float* re, const float* im, int M,
+                                                     float den, float* PWR) {
+  fold_split(re, im, M, den, PWR);
+}
+void fold_split_base(const float* re, const float* im, int M, float den, float* PWR) {
+  fold_split(re, im, M, den, PWR);
+}
+
+// The estimator for a record filled with zeros from nfill + 1 on, nfill <= M: the packed
+// entries are XREC(j) w(j) + 0i for j <= nfill and +0 + 0i beyond, so the windowed values
+// go straight into the transform of a zero-filled record, whose split result is folded.
+// PWR(1..M) comes out bit for bit as from SPCTRM; CBUF and WSEG are not used.
+void spctrm_zero_filled(FftState& fs, int M, int nfill, int n) {
+  const float E = window_energy(fs, M);
+  float* a = fs.WSEG.data();
+  const bool wide = have_avx2();
+  if (wide) {
+    windowed_avx2(fs.XREC.data(), nfill, M, a);
+  } else {
+    windowed_base(fs.XREC.data(), nfill, M, a);
+  }
+  if (!FOUR1_zero_filled(a, nfill, n, 1, fs.FRE.data(), fs.FIM.data())) {
+    NullConsole quiet;
+    SPCTRM(fs, M, true, quiet);
+    return;
+  }
+  const float den = static_cast<float>(4 * M) * E;
+  if (wide) {
+    fold_split_avx2(fs.FRE.data(), fs.FIM.data(), M, den, fs.PWR.data());
+  } else {
+    fold_split_base(fs.FRE.data(), fs.FIM.data(), M, den, fs.PWR.data());
+  }
+}
+
 }  // namespace
 
 void SPCTRM(FftState& fs, int M, bool silent, Console& con) {
@@ -302,16 +407,7 @@ void SPCTRM(FftState& fs, int M, bool silent, Console& con) {
   // summed in order. The energy depends on M only and is kept for the next call.
   const float facm = static_cast<float>(M);
   const float facp = 1.0f / facm;
-  if (fs.WINM != M) {
-    float sumw = 0.0f;
-    for (int j = 1; j <= 2 * M; ++j) {
-      const float w = 1.0f - std::fabs((static_cast<float>(j - 1) - facm) * facp);
-      sumw = sumw + w * w;
-    }
-    fs.WINE = sumw;
-    fs.WINM = M;
-  }
-  const float E = fs.WINE;
+  const float E = window_energy(fs, M);
 
   // 2. Clear the spectrum.
   std::fill(PWR + 1, PWR + M + 1, 0.0f);

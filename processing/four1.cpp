@@ -134,6 +134,9 @@ __attribute__((always_inline)) inline void transpose8(v8 (&m)[8]) {
 
 constexpr int kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// The largest group of entries that one value fills in a zero-filled transform.
+constexpr int kMaxGroup = 256;
+
 // Reverses the low `bits` bits of x (bits <= 16).
 inline int reverse_bits(int x, int bits) {
   unsigned v = static_cast<unsigned>(x);
@@ -207,6 +210,17 @@ __attribute__((always_inline)) inline void reverse_split(const float* __restrict
   }
 }
 
+// The stages from half-length h on (h a power of two), on the split arrays.
+__attribute__((always_inline)) inline void later_stages(float* __restrict re, float* __restrict im,
+                                                        int K, int h, const float* __restrict c,
+                                                        const float* __restrict s) {
+  if (h == 1 && h < K) small_stage<1>(re, im, K, c + 1, s + 1), h = 2;
+  if (h == 2 && h < K) small_stage<2>(re, im, K, c + 2, s + 2), h = 4;
+  if (h == 4 && h < K) small_stage<4>(re, im, K, c + 4, s + 4), h = 8;
+  for (; 2 * h < K; h *= 4) wide_stage_pair(re, im, K, h, c + h, s + h, c + 2 * h, s + 2 * h);
+  if (h < K) wide_stage(re, im, K, h, c + h, s + h);
+}
+
 __attribute__((always_inline)) inline void transform(float* __restrict d, int K,
                                                      float* __restrict re, float* __restrict im,
                                                      const float* __restrict c,
@@ -218,16 +232,61 @@ __attribute__((always_inline)) inline void transform(float* __restrict d, int K,
   } else {
     reverse_split(d, K, re, im);
     h = 1;
-    if (h < K) small_stage<1>(re, im, K, c + 1, s + 1), h = 2;
-    if (h < K) small_stage<2>(re, im, K, c + 2, s + 2), h = 4;
-    if (h < K) small_stage<4>(re, im, K, c + 4, s + 4), h = 8;
   }
-  for (; 2 * h < K; h *= 4) wide_stage_pair(re, im, K, h, c + h, s + h, c + 2 * h, s + 2 * h);
-  if (h < K) wide_stage(re, im, K, h, c + h, s + h);
+  later_stages(re, im, K, h, c, s);
   for (int i = 0; i < K; ++i) {
     d[1 + 2 * i] = re[i];
     d[2 + 2 * i] = im[i];
   }
+}
+
+// The first n stages on a group of G = 2**n entries whose first entry is (a, +0) and all
+// others (+0, +0), butterfly by butterfly as the reference loop does them: the group's
+// outputs, for the value a given.
+void first_stages_of_one_value(float a, int G, const float* c, const float* s, float* gre,
+                               float* gim) {
+  for (int i = 0; i < G; ++i) gre[i] = gim[i] = 0.0f;
+  gre[0] = a;
+  for (int h = 1; h < G; h *= 2) {
+    for (int g = 0; g < G; g += 2 * h) {
+      for (int k = 0; k < h; ++k) {
+        TORVE_BUTTERFLY(gre[g + k], gim[g + k], gre[g + k + h], gim[g + k + h], c[h + k], s[h + k]);
+      }
+    }
+  }
+}
+
+// The transform of a zero-filled record (see FOUR1_zero_filled). After bit reversal the
+// value a[r] stands at the start of group rev(r) of G = K / NF entries, all else zero; in
+// the first n stages every butterfly meets a zero partner, so each group becomes its
+// value repeated, with imaginary parts that are signed zeros in a pattern fixed by the
+// twiddles (pim). A value that is itself a zero spreads as the zeros of the same stages
+// (pre_pz, pre_nz for +0 and -0). The groups are written in order, each taking its value
+// from the bit-reversed place.
+__attribute__((always_inline)) inline void zero_filled(const float* __restrict a, int NF, int G,
+                                                       int K, float* __restrict re,
+                                                       float* __restrict im,
+                                                       const float* __restrict c,
+                                                       const float* __restrict s) {
+  float pre_one[kMaxGroup], pim[kMaxGroup], pre_pz[kMaxGroup], pre_nz[kMaxGroup], junk[kMaxGroup];
+  first_stages_of_one_value(1.0f, G, c, s, pre_one, pim);
+  first_stages_of_one_value(0.0f, G, c, s, pre_pz, junk);
+  first_stages_of_one_value(-0.0f, G, c, s, pre_nz, junk);
+  int bits = 0;
+  while ((1 << bits) < NF) ++bits;
+  for (int g = 0; g < NF; ++g) {
+    const float v = a[reverse_bits(g, bits)];
+    float* __restrict gre = re + static_cast<size_t>(g) * G;
+    float* __restrict gim = im + static_cast<size_t>(g) * G;
+    if (v != 0.0f) {
+      for (int i = 0; i < G; ++i) gre[i] = v;
+    } else {
+      const float* z = std::signbit(v) ? pre_nz : pre_pz;
+      for (int i = 0; i < G; ++i) gre[i] = z[i];
+    }
+    for (int i = 0; i < G; ++i) gim[i] = pim[i];
+  }
+  later_stages(re, im, K, G, c, s);
 }
 
 __attribute__((target("avx2"))) void transform_avx2(float* d, int K, float* re, float* im,
@@ -237,6 +296,17 @@ __attribute__((target("avx2"))) void transform_avx2(float* d, int K, float* re, 
 
 void transform_base(float* d, int K, float* re, float* im, const float* c, const float* s) {
   transform(d, K, re, im, c, s);
+}
+
+__attribute__((target("avx2"))) void zero_filled_avx2(const float* a, int NF, int G, int K,
+                                                      float* re, float* im, const float* c,
+                                                      const float* s) {
+  zero_filled(a, NF, G, K, re, im, c, s);
+}
+
+void zero_filled_base(const float* a, int NF, int G, int K, float* re, float* im, const float* c,
+                      const float* s) {
+  zero_filled(a, NF, G, K, re, im, c, s);
 }
 
 bool have_avx2() {
@@ -271,6 +341,34 @@ void FOUR1(float* d, int K, int isign, float* re, float* im) {
 
 void FOUR1_base(float* d, int K, int isign, float* re, float* im) {
   four1_split(d, K, isign, re, im, false);
+}
+
+namespace {
+
+bool zero_filled_split(const float* a, int NF, int n, int isign, float* re, float* im, bool wide) {
+  if (NF < 1 || n < 0 || n > 8 || (NF & (NF - 1)) != 0 || (isign != 1 && isign != -1)) {
+    return false;
+  }
+  const int64_t K = static_cast<int64_t>(NF) << n;
+  if (K < 2 || K > MAXFFT) return false;
+  const Twiddles& tw = twiddles(isign);
+  const int G = 1 << n;
+  if (wide) {
+    zero_filled_avx2(a, NF, G, static_cast<int>(K), re, im, tw.c.data(), tw.s.data());
+  } else {
+    zero_filled_base(a, NF, G, static_cast<int>(K), re, im, tw.c.data(), tw.s.data());
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FOUR1_zero_filled(const float* a, int NF, int n, int isign, float* re, float* im) {
+  return zero_filled_split(a, NF, n, isign, re, im, have_avx2());
+}
+
+bool FOUR1_zero_filled_base(const float* a, int NF, int n, int isign, float* re, float* im) {
+  return zero_filled_split(a, NF, n, isign, re, im, false);
 }
 
 void FOUR1(FftState& fs, int K, int isign) {

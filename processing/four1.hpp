@@ -20,6 +20,16 @@ void FOUR1(float* d, int K, int isign, float* re, float* im);
 // (FOUR1 chooses at run time); same arguments and results.
 void FOUR1_base(float* d, int K, int isign, float* re, float* im);
 
+// FOUR1 of a zero-filled record: K = 2**n * NF complex entries (NF a power of two,
+// 0 <= n <= 8, K <= MAXFFT) of which entry j (1-based) holds the real value a[j-1] for
+// j <= NF, every other real and imaginary part being +0. Leaves bit for bit what FOUR1
+// leaves in CBUF, split into re[0..K-1] and im[0..K-1]; d itself is not needed. The first
+// n stages, whose butterflies only ever meet zeros, are replaced by their exact result.
+// False, with nothing done, when the sizes do not qualify.
+bool FOUR1_zero_filled(const float* a, int NF, int n, int isign, float* re, float* im);
+// The same for the base instruction set only (FOUR1_zero_filled chooses at run time).
+bool FOUR1_zero_filled_base(const float* a, int NF, int n, int isign, float* re, float* im);
+
 // The transform of fs.CBUF(1..2K), with the state's scratch arrays.
 void FOUR1(FftState& fs, int K, int isign);
 

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
 #include "core/fmt.hpp"
+#include "core/ordered_workers.hpp"
 #include "processing/decay.hpp"
 #include "processing/fft.hpp"
 #include "processing/peak.hpp"
@@ -405,6 +408,49 @@ double noise_level(const FftState& fs, const DisplaySpectrum& ds, std::vector<fl
   return m > 0 ? std::sqrt(m / kLn2) : 0.0;
 }
 
+namespace {
+
+// The measuring of one record on a worker thread: the same steps as the catalogue's own
+// (the record loaded and weighted, transformed with the FFT screen's first n, prepared as
+// power, its peaks found), on a record, engine and display spectrum of the worker's own;
+// the store is only read.
+class CatalogueJob {
+ public:
+  CatalogueJob(const SpectrumStore& st, int32_t BLANK, const LineSearchSettings& settings)
+      : st_(st), settings_(settings) {
+    ds_->BLANK = BLANK;
+    scratch_.reserve(MAXFFT);
+  }
+
+  void operator()(int p, std::vector<Peak>& peaks) {
+    const int k = st_.INDX[p];
+    const int32_t npts = std::clamp<int32_t>(st_.NPTSK[k], 0, MAXPTS);
+    const int32_t nskb = st_.NSKIPB[k], nske = st_.NSKIPE[k];
+    const int32_t* src = st_.IDAT(k);
+    std::copy(src + 1, src + 1 + npts, IWORK_.begin() + 1);
+    if (settings_.NTAU != 0) apply_decay(IWORK_.data(), npts, settings_.NTAU);
+    fs_->NFFT = -kZeroFilling;
+    FFTEXE(*fs_, std::span<const int32_t>(IWORK_), npts, nskb, nske, st_.XSTEPK[k], quiet_);
+    const double FLO = 0.0, FHI = 2 * kPumpIF;
+    const int32_t mode = kModePower;
+    PPSET(*ds_, *fs_, FLO, FHI, mode);
+    const int used = std::max(1, npts - nskb - nske);
+    const double r_khz = 1.0 / (used * static_cast<double>(st_.XSTEPK[k])) / 1000.0;
+    peaks = record_peaks(*fs_, *ds_, st_.FPUMP[p], r_khz, settings_, p, scratch_);
+  }
+
+ private:
+  const SpectrumStore& st_;
+  const LineSearchSettings settings_;
+  std::shared_ptr<FftState> fs_ = std::make_shared<FftState>();
+  std::shared_ptr<DisplaySpectrum> ds_ = std::make_shared<DisplaySpectrum>();
+  std::vector<int32_t> IWORK_ = std::vector<int32_t>(MAXPTS + 1, 0);
+  std::vector<float> scratch_;
+  NullConsole quiet_;
+};
+
+}  // namespace
+
 LineCatalogue find_lines(SpectrumStore& st, FftState& fs, DisplaySpectrum& ds,
                          const LineSearchSettings& settings, Console& con) {
   LineCatalogue cat;
@@ -417,7 +463,8 @@ LineCatalogue find_lines(SpectrumStore& st, FftState& fs, DisplaySpectrum& ds,
   std::vector<RecordPeaks> all;
   std::vector<float> scratch;
   scratch.reserve(MAXFFT);
-  for (int p = 1; p <= st.NSPEC; ++p) {
+  // One record as the FFT screen shows it on entry, then its peaks.
+  auto measure = [&](int p) {
     const int k = st.INDX[p];
     st.XSTEP = st.XSTEPK[k];
     st.YSTEP = st.YSTEPK[k];
@@ -428,9 +475,12 @@ LineCatalogue find_lines(SpectrumStore& st, FftState& fs, DisplaySpectrum& ds,
     PPSET(ds, fs, FLO, FHI, mode);
     const int used = std::max(1, st.NPTS - st.NSKB - st.NSKE);
     const double r_khz = 1.0 / (used * static_cast<double>(st.XSTEP)) / 1000.0;
+    return record_peaks(fs, ds, st.FPUMP[p], r_khz, settings, p, scratch);
+  };
+  auto take = [&](int p, std::vector<Peak> peaks) {
     RecordPeaks rp;
     rp.position = p;
-    rp.peaks = record_peaks(fs, ds, st.FPUMP[p], r_khz, settings, p, scratch);
+    rp.peaks = std::move(peaks);
     cat.peaks += static_cast<int>(rp.peaks.size());
     all.push_back(std::move(rp));
     ++cat.records;
@@ -439,6 +489,29 @@ LineCatalogue find_lines(SpectrumStore& st, FftState& fs, DisplaySpectrum& ds,
       con.write(progress_text(p, st.NSPEC, cat.peaks));
     }
     con.poll();
+  };
+  const int threads = worker_threads(settings.threads);
+  if (threads <= 1 || st.NSPEC < 2) {
+    for (int p = 1; p <= st.NSPEC; ++p) take(p, measure(p));
+  } else {
+    // Workers measure the records, each with its own record, engine and display spectrum;
+    // this thread takes them in pump order for the count and the console, then measures
+    // the last record again so that the store and the engine end as after one thread.
+    const int32_t nfcall = fs.NFCALL;
+    const uint64_t changes = st.IWORK_changes;
+    {
+      OrderedWorkers<std::vector<Peak>> workers(1, st.NSPEC, threads, [&] {
+        return OrderedWorkers<std::vector<Peak>>::Job(CatalogueJob(st, ds.BLANK, settings));
+      });
+      for (int p = 1; p <= st.NSPEC; ++p) {
+        take(p, std::move(workers.wait_for(p)));
+        workers.release(p);
+      }
+    }
+    const uint64_t before_last = st.IWORK_changes;
+    measure(st.NSPEC);
+    fs.NFCALL = nfcall + st.NSPEC;
+    st.IWORK_changes = changes + static_cast<uint64_t>(st.NSPEC) * (st.IWORK_changes - before_last);
   }
   st.NPTS = NPTS;
   st.NSKB = NSKB;

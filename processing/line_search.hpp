@@ -54,6 +54,7 @@ struct LineSearchSettings {
   double SBW = 1.5;      // MHz: peaks are looked for within SBW/2 of each pump frequency
   int32_t NTAU = 0;      // decay weighting applied to every record, as on the FFT screen
   int progress_row = 0;  // console row of the running count; 0 for none
+  int threads = 0;       // records measured on this many threads (0: one for each core)
 };
 
 // One line as one record shows it: a single peak, or a Doppler doublet (two peaks).
@@ -101,6 +102,8 @@ struct LineCatalogue {
 // synthesis does) and ds.BLANK as the FFT screen does; the current-spectrum values of the
 // store (NPTS, cutoffs, steps) are left as they were, IWORK and IWORK0 hold the last record.
 // Writes the running count at settings.progress_row and polls the console after each record.
+// The records are measured on settings.threads threads and taken in pump order: the
+// catalogue and the state it leaves are the same whatever the number.
 LineCatalogue find_lines(SpectrumStore& st, FftState& fs, DisplaySpectrum& ds,
                          const LineSearchSettings& settings, Console& con);
 

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <span>
+#include <vector>
 
 #include "core/fmt.hpp"
+#include "core/ordered_workers.hpp"
 #include "processing/decay.hpp"
 #include "processing/fft.hpp"
 
@@ -58,22 +62,25 @@ void synthesis_grid(SynthesisState& sy, double fpump_first, double fpump_last) {
   sy.NSYN = synthesis_points(sy.span, sy.SDF);
 }
 
-void load_synthesis_record(SpectrumStore& st, const SynthesisState& sy, int p, int32_t NTAU) {
-  const int k = st.INDX[p];
-  const int32_t npts = std::clamp<int32_t>(st.NPTSK[k], 0, MAXPTS);
-  st.NPTS = npts;
-  if (sy.ICUTM == 0) {
-    st.load_cutoffs(k);
-  } else {
-    st.cutoffs_slot = k;
-    st.NSKB = sy.ICUT1 - 1;
-    st.NSKE = std::max(0, npts - sy.ICUT2);  // a shorter record is used up to its end
-  }
-  st.YSTEP = st.YSTEPK[k];
-  st.XSTEP = st.XSTEPK[k];
+namespace {
 
+// The points in use of slot k's record as the synthesis takes them: the record's own
+// cutoffs in auto mode; points ICUT1..ICUT2 in manual mode (a shorter record up to its
+// end).
+struct Cutoffs {
+  int32_t NPTS, NSKB, NSKE;
+};
+Cutoffs synthesis_cutoffs(const SpectrumStore& st, const SynthesisState& sy, int k) {
+  const int32_t npts = std::clamp<int32_t>(st.NPTSK[k], 0, MAXPTS);
+  if (sy.ICUTM == 0) return {npts, st.NSKIPB[k], st.NSKIPE[k]};
+  return {npts, sy.ICUT1 - 1, std::max(0, npts - sy.ICUT2)};
+}
+
+// IWORK(1..NPTS) of slot k: scaled by 1000/NAVERK unless INOSC is 1, weighted by
+// exp(i/NTAU) when NTAU is negative.
+void synthesis_points(const SpectrumStore& st, const SynthesisState& sy, int k, int32_t npts,
+                      int32_t NTAU, int32_t* IWORK) {
   const int32_t* src = st.IDAT(k);
-  int32_t* IWORK = st.IWORK.data();
   if (sy.INOSC == 1) {
     std::copy(src + 1, src + 1 + npts, IWORK + 1);
   } else {
@@ -82,6 +89,24 @@ void load_synthesis_record(SpectrumStore& st, const SynthesisState& sy, int p, i
   }
   // Only an attenuating decay is applied here; a growing one set elsewhere is not.
   if (NTAU < 0) apply_decay(IWORK, npts, NTAU);
+}
+
+}  // namespace
+
+void load_synthesis_record(SpectrumStore& st, const SynthesisState& sy, int p, int32_t NTAU) {
+  const int k = st.INDX[p];
+  const Cutoffs c = synthesis_cutoffs(st, sy, k);
+  st.NPTS = c.NPTS;
+  if (sy.ICUTM == 0) {
+    st.load_cutoffs(k);
+  } else {
+    st.cutoffs_slot = k;
+    st.NSKB = c.NSKB;
+    st.NSKE = c.NSKE;
+  }
+  st.YSTEP = st.YSTEPK[k];
+  st.XSTEP = st.XSTEPK[k];
+  synthesis_points(st, sy, k, c.NPTS, NTAU, st.IWORK.data());
   st.IWORK_changed();
 }
 
@@ -126,8 +151,8 @@ double synthesis_noise_level(const FftState& fs) {
   return estimate_noise(fs, kNoiseFrom, kNoiseTo);
 }
 
-void coadd_synthesis_record(SynthesisState& sy, const FftState& fs, DisplaySpectrum& ds, double fp,
-                            int32_t SMODE, double PNOISE) {
+void prepare_synthesis_spectrum(const FftState& fs, DisplaySpectrum& ds, int32_t SMODE,
+                                double PNOISE) {
   if (SMODE == kModeAmplitudeModified) {
     // Every point, the blanked ones too, with the one noise level of the synthesis.
     ds.PNOISE = PNOISE;
@@ -137,6 +162,11 @@ void coadd_synthesis_record(SynthesisState& sy, const FftState& fs, DisplaySpect
     const double FLO = kNoiseFrom, FHI = kNoiseTo;
     PPSET(ds, fs, FLO, FHI, SMODE);
   }
+}
+
+void coadd_synthesis_record(SynthesisState& sy, const FftState& fs, DisplaySpectrum& ds, double fp,
+                            int32_t SMODE, double PNOISE) {
+  prepare_synthesis_spectrum(fs, ds, SMODE, PNOISE);
   coadd(sy, fp, ds.SPEC.data(), fs.NSP, fs.DFFT * 0.001);
 }
 
@@ -146,6 +176,57 @@ bool synthesise_position(SynthesisState& sy, SpectrumStore& st, FftState& fs, Di
   coadd_synthesis_record(sy, fs, ds, st.FPUMP[p], SMODE, PNOISE);
   return true;
 }
+
+namespace {
+
+// What a worker found for one position: its display spectrum, ready to be coadded.
+struct Transformed {
+  DisplaySpectrum ds;
+  bool used = false;  // false: the cutoffs leave no point of the record
+  int32_t NSP = 0;
+  double DFFT = 0;
+  int32_t n = 0, NSKB = 0, last_used = 0;
+};
+
+// One position of a synthesis as a worker thread transforms it, the same steps as
+// transform_synthesis_record and prepare_synthesis_spectrum on the worker's own record and
+// engine state; the store is only read.
+class SynthesisJob {
+ public:
+  SynthesisJob(const SynthesisState& sy, const SpectrumStore& st, int32_t BLANK, int32_t SMODE,
+               int32_t NTAU, double PNOISE)
+      : sy_(sy), st_(st), BLANK_(BLANK), SMODE_(SMODE), NTAU_(NTAU), PNOISE_(PNOISE) {}
+
+  void operator()(int p, Transformed& t) {
+    const int k = st_.INDX[p];
+    const Cutoffs c = synthesis_cutoffs(st_, sy_, k);
+    t.used = c.NSKB < c.NPTS - c.NSKE;
+    if (!t.used) return;
+    synthesis_points(st_, sy_, k, c.NPTS, NTAU_, IWORK_.data());
+    fs_->NFFT = -std::max(sy_.NZSYN, 1);
+    FFTEXE(*fs_, std::span<const int32_t>(IWORK_), c.NPTS, c.NSKB, c.NSKE, st_.XSTEPK[k], quiet_);
+    t.ds.BLANK = BLANK_;
+    prepare_synthesis_spectrum(*fs_, t.ds, SMODE_, PNOISE_);
+    t.NSP = fs_->NSP;
+    t.DFFT = fs_->DFFT;
+    t.n = fs_->NFFT;
+    t.NSKB = c.NSKB;
+    t.last_used = c.NPTS - c.NSKE;
+  }
+
+ private:
+  const SynthesisState& sy_;
+  const SpectrumStore& st_;
+  const int32_t BLANK_, SMODE_, NTAU_;
+  const double PNOISE_;
+  std::shared_ptr<FftState> fs_ = std::make_shared<FftState>();
+  std::vector<int32_t> IWORK_ = std::vector<int32_t>(MAXPTS + 1, 0);
+  NullConsole quiet_;
+};
+
+}  // namespace
+
+int synthesis_threads(const SynthesisState& sy) { return worker_threads(sy.threads); }
 
 bool SYNTHS(SynthesisState& sy, SpectrumStore& st, FftState& fs, DisplaySpectrum& ds, int32_t SMODE,
             int32_t NTAU, Console& con, SynthesisOutcome* out) {
@@ -157,22 +238,64 @@ bool SYNTHS(SynthesisState& sy, SpectrumStore& st, FftState& fs, DisplaySpectrum
   o.decay = NTAU < 0 ? NTAU : 0;
   bool have_noise = SMODE != kModeAmplitudeModified;
   con.write("\n\n");
-  for (int p = 1; p <= st.NSPEC; ++p) {
-    con.write(fmt::I(p, 5));
-    con.poll();
-    if (!transform_synthesis_record(sy, st, fs, p, NTAU, con)) {
-      ++o.left_out;
-      continue;
+  const int threads = synthesis_threads(sy);
+  if (threads <= 1 || st.NSPEC < 2) {
+    for (int p = 1; p <= st.NSPEC; ++p) {
+      con.write(fmt::I(p, 5));
+      con.poll();
+      if (!transform_synthesis_record(sy, st, fs, p, NTAU, con)) {
+        ++o.left_out;
+        continue;
+      }
+      if (!have_noise) {
+        o.PNOISE = synthesis_noise_level(fs);
+        have_noise = true;
+      }
+      coadd_synthesis_record(sy, fs, ds, st.FPUMP[p], SMODE, o.PNOISE);
+      ++o.used;
+      o.NSKB = st.NSKB;
+      o.last_used = st.NPTS - st.NSKE;
+      o.n = fs.NFFT;
     }
-    if (!have_noise) {
+  } else {
+    const int32_t nfcall = fs.NFCALL;
+    const uint64_t changes = st.IWORK_changes;
+    // The one noise level of the modified amplitude comes from the first record used.
+    for (int p = 1; p <= st.NSPEC && !have_noise; ++p) {
+      if (!transform_synthesis_record(sy, st, fs, p, NTAU, con)) continue;
       o.PNOISE = synthesis_noise_level(fs);
       have_noise = true;
     }
-    coadd_synthesis_record(sy, fs, ds, st.FPUMP[p], SMODE, o.PNOISE);
-    ++o.used;
-    o.NSKB = st.NSKB;
-    o.last_used = st.NPTS - st.NSKE;
-    o.n = fs.NFFT;
+    {
+      // Workers transform the records; this thread coadds them in position order, so
+      // that every sum is formed as in one thread, and alone uses the console.
+      OrderedWorkers<Transformed> workers(1, st.NSPEC, threads, [&] {
+        return OrderedWorkers<Transformed>::Job(
+            SynthesisJob(sy, st, ds.BLANK, SMODE, NTAU, o.PNOISE));
+      });
+      for (int p = 1; p <= st.NSPEC; ++p) {
+        con.write(fmt::I(p, 5));
+        con.poll();
+        const Transformed& t = workers.wait_for(p);
+        if (t.used) {
+          coadd(sy, st.FPUMP[p], t.ds.SPEC.data(), t.NSP, t.DFFT * 0.001);
+          ++o.used;
+          o.NSKB = t.NSKB;
+          o.last_used = t.last_used;
+          o.n = t.n;
+        } else {
+          ++o.left_out;
+        }
+        workers.release(p);
+      }
+    }
+    // The store's current record and the engine end as one thread leaves them: with the
+    // last position loaded and, where it is used, transformed and prepared.
+    if (transform_synthesis_record(sy, st, fs, st.NSPEC, NTAU, con)) {
+      prepare_synthesis_spectrum(fs, ds, SMODE, o.PNOISE);
+    }
+    fs.NFCALL = nfcall + o.used;
+    st.IWORK_changes = changes + static_cast<uint64_t>(st.NSPEC);
   }
   if (o.used == 0) {
     // Nothing transformed: the cutoffs of the last record, and the n that was asked for.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/zeroed_vector.hpp"
 #include "display/console.hpp"
 #include "input/spectrum_store.hpp"
 #include "processing/display_spectrum.hpp"
@@ -33,7 +34,12 @@ struct SynthesisState {
   double span = 0;   // MHz
   int64_t NSYN = 0;  // points of the grid; may exceed MAXSYN, the synthesis then refuses
 
-  std::vector<double> SYN = std::vector<double>(MAXSYN + 1, 0.0);  // SYN[1..NSYN]
+  // SYN[1..NSYN]; its pages are taken from the system only when a synthesis uses them.
+  ZeroedVector<double> SYN = ZeroedVector<double>(MAXSYN + 1);
+
+  // Threads that transform the records: 0 for every hardware thread, 1 for the calling
+  // thread alone. The result is the same whatever the number.
+  int threads = 0;
 
   // The current cutoffs (NSKB, NSKE) as the menu or the last synthesis left them; -1 when
   // they have not set any. Cutoffs that differ from these were set on another screen.
@@ -74,11 +80,17 @@ bool transform_synthesis_record(SynthesisState& sy, SpectrumStore& st, FftState&
 // preparation over the whole baseband, 0..50000 kHz, of the power spectrum in fs.
 double synthesis_noise_level(const FftState& fs);
 
-// The display spectrum of the transformed record in fs for the synthesis, coadded at the
-// pump frequency fp (MHz, double precision). Modes 1 and 2 as the display preparation
-// makes them over 0..50000 kHz (blanking included); mode 3 every point, blanked ones too,
-// max(0, sqrt|PWR - PNOISE| - 0.707 sqrt(PNOISE)) with the level given, which is the same
-// for every record. ds is work space: its SPEC, PNOISE and ANOFF are overwritten.
+// The display spectrum of the transformed record in fs as the synthesis coadds it: modes 1
+// and 2 as the display preparation makes them over 0..50000 kHz (blanking included); mode 3
+// every point, blanked ones too, max(0, sqrt|PWR - PNOISE| - 0.707 sqrt(PNOISE)) with the
+// level given. ds is work space: its SPEC, PNOISE and ANOFF are overwritten.
+void prepare_synthesis_spectrum(const FftState& fs, DisplaySpectrum& ds, int32_t SMODE,
+                                double PNOISE);
+
+// The number of threads a synthesis with these settings transforms on.
+int synthesis_threads(const SynthesisState& sy);
+
+// prepare_synthesis_spectrum into ds, coadded at the pump frequency fp (MHz).
 void coadd_synthesis_record(SynthesisState& sy, const FftState& fs, DisplaySpectrum& ds, double fp,
                             int32_t SMODE, double PNOISE);
 
@@ -102,7 +114,11 @@ struct SynthesisOutcome {
 // The whole synthesis: SYN(1..NSYN) = 0, two blank rows, then for every position its
 // number in a field of 5 (a running count; the console is polled after each) and its
 // contribution. In mode 3 the noise level is estimated once, from the first spectrum
-// used, and stays the same for all. The display spectrum's own noise level (PNOISE and
+// used, and stays the same for all. The records are transformed on synthesis_threads(sy)
+// threads and coadded in position order by the calling thread, so that SYN is bit for
+// bit that of one thread; the console is used by the calling thread only, and polled
+// while it waits. The store's current record and the engine state end as after the
+// last position. The display spectrum's own noise level (PNOISE and
 // ANOFF, kept for the FFT screen) is as before afterwards. False, with nothing changed,
 // when NSYN is not within 1..MAXSYN.
 bool SYNTHS(SynthesisState& sy, SpectrumStore& st, FftState& fs, DisplaySpectrum& ds, int32_t SMODE,

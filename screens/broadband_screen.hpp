@@ -85,7 +85,7 @@ class BroadbandScreen {
   Display& d_;
   BroadbandState& b_;
   MarkedWindow& v_;
-  const std::vector<double>& syn_;
+  const ZeroedVector<double>& syn_;
   int c0_ = 0;
   float YTOP_ = 0, YBOT_ = 0, YUNIT_ = 0, YWBOT_ = 0;
   MarkerDrag drag_;

@@ -170,21 +170,31 @@ void FftScreen::window_redraw() {
   d_.WLINEW(v_.XRIGHT, YBOT_);
   d_.WLINEW(v_.XLEFT, YBOT_);
 
-  // The trace: every spectrum point inside the window, clipped to the plot.
+  // The trace: every spectrum point inside the window, clipped to the plot, drawn from
+  // the first as one line through all the others.
   const FftState& fs = ps_.fft;
   const std::vector<float>& SPEC = ps_.spec.SPEC;
-  bool first = true;
-  for (int i = 1; i <= fs.NSP; ++i) {
-    const double x = (i - 1) * fs.DFFT;
-    if (x < v_.XLEFT) continue;
-    if (x > v_.XRIGHT) break;
-    const double y = std::max(0.0f, std::min(SPEC[static_cast<size_t>(i)], YTOP_));
-    if (first) {
-      d_.WMOVEW(x, y);
-      first = false;
-    } else {
-      d_.WLINEW(x, y);
+  // The points lie in ascending order: those left of the window come first, the first
+  // one right of it ends the trace.
+  auto x_of = [&](int i) { return (i - 1) * fs.DFFT; };
+  auto y_of = [&](int i) {
+    return static_cast<double>(std::max(0.0f, std::min(SPEC[static_cast<size_t>(i)], YTOP_)));
+  };
+  int first = 1;
+  while (first <= fs.NSP && x_of(first) < v_.XLEFT) ++first;
+  int end = first;
+  while (end <= fs.NSP && !(x_of(end) > v_.XRIGHT)) ++end;
+  if (first < end) {
+    d_.WMOVEW(x_of(first), y_of(first));
+    const size_t count = static_cast<size_t>(end - first - 1);
+    trace_x_.resize(count);
+    trace_y_.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+      const int i = first + 1 + static_cast<int>(k);
+      trace_x_[k] = x_of(i);
+      trace_y_[k] = y_of(i);
     }
+    d_.lines_to_w(trace_x_, trace_y_);
   }
 
   ps_.plot.YBOT = YBOT_;

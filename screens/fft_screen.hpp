@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "display/display.hpp"
 #include "screens/marker_plot.hpp"
@@ -102,6 +103,7 @@ class FftScreen {
   std::string row2_;  // the 80-character row-2 message buffer
   DoubleClickGuard double_clicks_;
   MarkerDrag drag_;
+  std::vector<double> trace_x_, trace_y_;  // the points of the trace being drawn
 };
 
 }  // namespace torve

@@ -157,13 +157,27 @@ void Interferograms::draw_cell(int n, int q, float YRANGE) {
     return y0 + static_cast<double>(std::clamp(static_cast<float>(pts[i]) * ys * 1000.0f, -H, H));
   };
   d_.WMOVEW(x0 + xs, v(1));
-  d_.WGRCOL(12);
   // Every second point; white from the first point in use, red again from the last one.
+  // The points between two changes of colour are drawn as one line through them.
+  int colour = 12;
+  trace_x_.clear();
+  trace_y_.clear();
   for (int32_t i = 3; i <= npts; i += 2) {
-    if (i >= st_.NSKB && i <= st_.NSKB + 3) d_.WGRCOL(15);
-    if (i == e || i == e + 1) d_.WGRCOL(12);
-    d_.WLINEW(x0 + i * xs, v(i));
+    int now = colour;
+    if (i >= st_.NSKB && i <= st_.NSKB + 3) now = 15;
+    if (i == e || i == e + 1) now = 12;
+    if (now != colour) {
+      d_.WGRCOL(colour);
+      d_.lines_to_w(trace_x_, trace_y_);
+      trace_x_.clear();
+      trace_y_.clear();
+      colour = now;
+    }
+    trace_x_.push_back(x0 + i * xs);
+    trace_y_.push_back(v(i));
   }
+  d_.WGRCOL(colour);
+  d_.lines_to_w(trace_x_, trace_y_);
 }
 
 void Interferograms::labels() {

@@ -4,6 +4,8 @@
 // record on the page, and the FFT screen for any of them.
 #pragma once
 
+#include <vector>
+
 #include "display/display.hpp"
 #include "state/program_state.hpp"
 
@@ -53,6 +55,7 @@ class Interferograms {
   int label_rows_[3] = {1, 0, 0};
   int label_cols_[3] = {1, 0, 0};
   float TMAX_ = 0;  // seconds: the longest record of the store
+  std::vector<double> trace_x_, trace_y_;  // the points of the stretch being drawn
 };
 
 }  // namespace torve

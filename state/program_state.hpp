@@ -136,6 +136,7 @@ inline LineSearchSettings line_search_settings(const ProgramState& ps) {
   s.doppler_ratio = ps.catalogue.doppler_ratio;
   if (ps.synth.SBW > 0) s.SBW = ps.synth.SBW;
   s.NTAU = ps.NTAU;
+  s.threads = ps.synth.threads;
   return s;
 }
 

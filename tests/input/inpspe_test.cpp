@@ -77,9 +77,13 @@ TEST(Inpspe, UnlistableDirectoryGivesTheReason) {
   EXPECT_FALSE(err.empty());
 }
 
-const std::string kLimitMessage =
-    "{b12}{t15} \n\n ***** The current limit of 1000 on the number of files has been reached\n"
-    " ***** NO MORE WILL BE READ IN\n\n{b7}{t0}";
+std::string limit_message(int limit) {
+  return "{b12}{t15} \n\n ***** The current limit of " + std::to_string(limit) +
+         " on the number of files has been reached\n"
+         " ***** NO MORE WILL BE READ IN\n"
+         " ***** (torve --max-spectra N reads up to N files, N at most 100000)\n\n{b7}{t0}";
+}
+const std::string kLimitMessage = limit_message(1000);
 
 TEST(Inpspe, TheLimitOfOneThousand) {
   struct LimitCase {
@@ -110,7 +114,38 @@ TEST(Inpspe, TheLimitOfOneThousand) {
     ASSERT_EQ(con.reports.size(), c.message ? 1u : 0u);
     if (c.message) {
       EXPECT_NE(con.reports[0].find("limit of 1000"), std::string::npos);
+      EXPECT_NE(con.reports[0].find("--max-spectra"), std::string::npos);
     }
+  }
+}
+
+// --max-spectra sets the limit, lower or higher; the names beyond the first thousand
+// are kept like the others.
+TEST(Inpspe, TheLimitGivenOnTheCommandLine) {
+  struct LimitCase {
+    int limit, files, taken;
+    bool message;
+  };
+  for (const LimitCase c : {LimitCase{1, 3, 1, true}, LimitCase{7, 7, 7, true},
+                            LimitCase{7, 6, 6, false}, LimitCase{1500, 1200, 1200, false},
+                            LimitCase{1100, 1200, 1100, true}}) {
+    SCOPED_TRACE(std::to_string(c.limit) + " " + std::to_string(c.files));
+    TempDir dir;
+    for (int i = 0; i < c.files; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "f%04d", i);
+      testing::write_raw(dir.path(), name, "", 1648123200);
+    }
+    auto st = std::make_unique<SpectrumStore>();
+    st->max_spectra = c.limit;
+    RecordingConsole con;
+    std::string err;
+    ASSERT_EQ(INPSPE(*st, con, dir.path(), &err), c.taken);
+    char last[16];
+    std::snprintf(last, sizeof last, "f%04d", c.taken - 1);
+    EXPECT_EQ(st->FILNAM[c.taken], last);
+    EXPECT_EQ(con.coloured, " \n\n" + (c.message ? limit_message(c.limit) : std::string()));
+    EXPECT_EQ(con.reports.size(), c.message ? 1u : 0u);
   }
 }
 

@@ -86,7 +86,7 @@ void check_trace(const Display& d, const ProgramState& ps, const BroadbandScreen
   ASSERT_EQ(plot.y1, kTopRow);
   ASSERT_EQ(plot.y2, kBottomRow);
   const BroadbandState& b = ps.broadband;
-  const std::vector<double>& syn = ps.synth.SYN;
+  const auto& syn = ps.synth.SYN;
   const double L = b.view.XLEFT, R = b.view.XRIGHT;
   const double ytop = screen.YTOP(), ywbot = screen.YWBOT();
   auto column = [&](int64_t k) {
@@ -314,7 +314,8 @@ struct ModelPeak {
 // worked out in double precision: climb to the top, cut the line at 20 heights down to
 // half its height, interpolate both flanks linearly, fit the midpoints' frequency as a
 // straight line of the height and take it at the top.
-ModelPeak model_fit(const std::vector<double>& y, int64_t n, double sf0, double df, double f0) {
+template <class Vec>
+ModelPeak model_fit(const Vec& y, int64_t n, double sf0, double df, double f0) {
   int64_t i = static_cast<int64_t>(std::trunc((f0 - sf0) / df + 1.0));
   for (;;) {
     if (y[static_cast<size_t>(i + 1)] > y[static_cast<size_t>(i)]) {
@@ -377,7 +378,7 @@ TEST(BroadbandMeasure, DoubletAgreesWithADoublePrecisionBisectorFit) {
   ASSERT_EQ(first.status, 3);
   const BroadbandState& b = first.ps->broadband;
   ASSERT_TRUE(b.made);
-  const std::vector<double>& syn = first.ps->synth.SYN;
+  const auto& syn = first.ps->synth.SYN;
   const double L = b.view.XLEFT, R = b.view.XRIGHT;
   const double m1 = b.view.XMARK;
   // The other component, clicked at its pixel column.

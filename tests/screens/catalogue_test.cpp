@@ -4,6 +4,7 @@
 // catalogue stands centred in the FFT window with the marker on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -12,12 +13,14 @@
 #include "display/backends.hpp"
 #include "display/display.hpp"
 #include "display/png_writer.hpp"
+#include "output/catalogue_file.hpp"
 #include "processing/line_search.hpp"
 #include "processing/peak.hpp"
 #include "screens/catalogue_screen.hpp"
 #include "screens/fft_screen.hpp"
 #include "screens/open_spectrum.hpp"
 #include "support/campaign.hpp"
+#include "support/recording_console.hpp"
 #include "support/spectra.hpp"
 #include "support/survey.hpp"
 #include "support/text_files.hpp"
@@ -171,6 +174,58 @@ TEST(Catalogue, LongListScrolls) {
     }
   }
   EXPECT_EQ(ps->catalogue.row, 0);
+}
+
+}  // namespace
+}  // namespace torve
+
+namespace torve {
+namespace {
+
+// The catalogue measured on several threads is the one measured on one: the same text of
+// the file (every number of every line), the same counts, and the store and engine left as
+// one thread leaves them; the running count is the same, record by record.
+TEST(CatalogueThreads, SameCatalogueAndStateAsOneThread) {
+  testing::TempDir dir;
+  testing::run_description(dir.path(), campaign().description(9));
+  struct Run {
+    std::unique_ptr<ProgramState> ps;
+    LineCatalogue cat;
+    testing::RecordingConsole con;
+  } one, many;
+  for (Run* r : {&one, &many}) {
+    r->ps = testing::read_state(dir.path());
+    SpectrumStore& st = r->ps->store;
+    r->ps->NTAU = -900;
+    r->ps->spec.BLANK = 1;
+    for (int k = 1; k <= st.NSPEC; k += 2) st.NSKIPB[k] = 60;
+    r->ps->synth.threads = r == &one ? 1 : 3;
+    LineSearchSettings settings = line_search_settings(*r->ps);
+    settings.progress_row = 5;
+    r->cat = find_lines(st, r->ps->fft, r->ps->spec, settings, r->con);
+  }
+  ASSERT_EQ(one.cat.lines.size(), campaign().lines.size());
+  EXPECT_EQ(catalogue_text(many.cat, many.ps->store, dir.path()),
+            catalogue_text(one.cat, one.ps->store, dir.path()));
+  EXPECT_EQ(many.cat.peaks, one.cat.peaks);
+  EXPECT_EQ(many.cat.records, one.cat.records);
+  EXPECT_EQ(many.con.coloured, one.con.coloured);
+  const SpectrumStore& a = one.ps->store;
+  const SpectrumStore& b = many.ps->store;
+  EXPECT_EQ(b.NPTS, a.NPTS);
+  EXPECT_EQ(b.NSKB, a.NSKB);
+  EXPECT_EQ(b.NSKE, a.NSKE);
+  EXPECT_EQ(b.cutoffs_slot, a.cutoffs_slot);
+  EXPECT_EQ(b.IWORK_changes, a.IWORK_changes);
+  const int last = a.NPTSK[a.INDX[a.NSPEC]];
+  EXPECT_TRUE(std::equal(a.IWORK.begin() + 1, a.IWORK.begin() + 1 + last, b.IWORK.begin() + 1));
+  const FftState& fa = one.ps->fft;
+  const FftState& fb = many.ps->fft;
+  EXPECT_EQ(fb.NFCALL, fa.NFCALL);
+  EXPECT_EQ(fb.NSP, fa.NSP);
+  EXPECT_TRUE(std::equal(fa.PWR.begin() + 1, fa.PWR.begin() + 1 + fa.NSP, fb.PWR.begin() + 1));
+  EXPECT_TRUE(std::equal(one.ps->spec.SPEC.begin() + 1, one.ps->spec.SPEC.begin() + 1 + fa.NSP,
+                         many.ps->spec.SPEC.begin() + 1));
 }
 
 }  // namespace

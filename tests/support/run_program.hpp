@@ -23,6 +23,7 @@ namespace torve::testing {
 struct RunResult {
   int status = -1;         // exit status, or -1 if it did not exit normally
   bool timed_out = false;  // ended by the time limit
+  long peak_kib = 0;       // the largest resident memory it had, KiB
 };
 
 struct RunOptions {
@@ -169,9 +170,11 @@ inline Started start_program(std::vector<std::string> argv, const std::string& c
 inline RunResult wait_program(Started& s) {
   RunResult r;
   int st = 0;
-  if (s.pid > 0 && waitpid(s.pid, &st, 0) == s.pid) {
+  struct rusage use {};
+  if (s.pid > 0 && wait4(s.pid, &st, 0, &use) == s.pid) {
     if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
     r.timed_out = WIFSIGNALED(st) && WTERMSIG(st) == SIGALRM;
+    r.peak_kib = use.ru_maxrss;
   }
   if (!s.copy_dir.empty()) {
     std::error_code ec;
