@@ -42,7 +42,7 @@ const char* const kHelp[] = {
     "            R  - the whole synthetic spectrum, vertical scale anew",
     "          < >  - marker to the previous / next catalogued line (green ticks)",
     "            G  - the scan whose pump frequency is nearest the marker, on the",
-    "                 FFT screen centred on the marker (ENTER or ESC there: back here)",
+    "                 FFT screen centred on the marker (ENTER or ESC there: back)",
     "       ctrl P  - picture of the window: syntspec_torve.png",
     "",
     "            O  - frequency of peak nearest the marker",
