@@ -235,7 +235,7 @@ void BroadbandScreen::status_text() {
   d_.WTXOUT(std::string(80, ' '));
   d_.WTXCOL(3);
   d_.WTXPOS(2, c0_ + 67);
-  d_.WTXOUT(fmt::I(b_.used, 5) + " spectra");
+  d_.WTXOUT(fmt::I(b_.used, 5) + (b_.used == 1 ? " spectrum" : " spectra"));
 
   d_.WTXCOL(0);
   const std::string bottom = fmt::X(4) + value_field(b_.VMAX - b_.VMIN) + " <- Y_range X_range ->" +
