@@ -169,7 +169,7 @@ const OptionSpec kOptions[] = {
        return true;
      }},
     {"--find-lines", nullptr, nullptr,
-     "no window: catalogue the lines of the current directory into torve_catalogue.txt",
+     "no window: write the line catalogue of the current directory",
      set_flag<&Options::find_lines>},
     {"--min-snr", "X", "a signal-to-noise ratio above 0",
      "signal-to-noise ratio a catalogued line reaches (default 6)",
@@ -181,7 +181,7 @@ const OptionSpec kOptions[] = {
        return true;
      }},
     {"--doppler-ratio", "R", "a ratio of at least 0 and below 0.01",
-     "Doppler splitting / frequency of catalogued doublets (default: learned; 0: none)",
+     "Doppler splitting / frequency (default: learned; 0: none)",
      [](Options& o, const std::string& v, std::string* msg) {
        // A splitting of a hundredth of the frequency would need a beam at 1500 km/s.
        if (!read_number(v, &o.doppler_ratio) || o.doppler_ratio < 0 || o.doppler_ratio >= 0.01) {

@@ -11,8 +11,10 @@
 namespace torve {
 
 std::string default_config_path() {
+  // Only an absolute path names the configuration directory; a relative one would depend
+  // on where the program starts, and the XDG rules have it ignored.
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg != nullptr && xdg[0] != '\0') return std::string(xdg) + "/torve/torve.cfg";
+  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/torve/torve.cfg";
   const char* home = std::getenv("HOME");
   return std::string(home != nullptr ? home : ".") + "/.config/torve/torve.cfg";
 }

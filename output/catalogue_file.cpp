@@ -53,8 +53,12 @@ std::string catalogue_header(const LineCatalogue& cat, const std::string& DIRNAM
   std::string h;
   h += "! TORVE line catalogue, written by torve version " + std::string(kVersion) + "\n";
   h += "! directory: " + fmt::without_trailing_blanks(DIRNAM) + "\n";
-  h += "! " + std::to_string(cat.records) + " spectra searched, " + std::to_string(cat.peaks) +
-       " peaks measured, " + std::to_string(cat.lines.size()) + " lines\n";
+  const auto counted = [](size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  h += "! " + counted(static_cast<size_t>(cat.records), "spectrum", "spectra") + " searched, " +
+       counted(static_cast<size_t>(cat.peaks), "peak", "peaks") + " measured, " +
+       counted(cat.lines.size(), "line", "lines") + "\n";
   h += "! threshold: signal-to-noise ratio at least " + plain(s.min_snr, 1) + "\n";
   h += "! band: within " + plain(s.SBW / 2, 4) +
        " MHz of each pump frequency (half the coaddition width)\n";

@@ -1,5 +1,6 @@
 #include "output/picture.hpp"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/fmt.hpp"
@@ -17,6 +18,19 @@ std::string fitted(const std::string& lead, const std::string& text) {
   return lead + "..." + text.substr(text.size() - (room - 3));
 }
 
+// The failure row: the picture's name and the reason. A long name is shortened at its
+// start so that the reason stays in view, down to its last kNameKept characters; past that
+// the reason is cut at the end of the row (standard error has it whole).
+constexpr size_t kNameKept = 24;
+std::string failure_row(std::string_view name, const std::string& why) {
+  const std::string lead = " ***** picture not written: ", tail = ": " + why;
+  const size_t room = 80 > lead.size() + tail.size() ? 80 - lead.size() - tail.size() : 0;
+  const size_t keep = std::max(room, kNameKept);
+  std::string shown(name);
+  if (shown.size() > keep) shown = "..." + shown.substr(shown.size() - (keep - 3));
+  return fmt::A(lead + shown + tail, 80);
+}
+
 }  // namespace
 
 bool save_picture(Display& d, const std::string& DIRNAM, std::string_view name) {
@@ -28,10 +42,7 @@ bool save_picture(Display& d, const std::string& DIRNAM, std::string_view name) 
     const std::string prefix = "cannot write " + path + ": ";
     const std::string why = err.rfind(prefix, 0) == 0 ? err.substr(prefix.size()) : err;
     d.report("cannot write " + path + ": " + why);
-    // The name first; a long reason is cut at the end of the row (standard error has it).
-    d.show_until_next_input(
-        2, c0 + 1, fmt::A(" ***** picture not written: " + std::string(name) + ": " + why, 80), 15,
-        12);
+    d.show_until_next_input(2, c0 + 1, failure_row(name, why), 15, 12);
     return false;
   }
   std::error_code ec;

@@ -42,7 +42,7 @@ const char* const kHelp[] = {
     "            R  - the whole synthetic spectrum, vertical scale anew",
     "          < >  - marker to the previous / next catalogued line (green ticks)",
     "            G  - the scan whose pump frequency is nearest the marker, on the",
-    "                 FFT screen centred on the marker (ENTER or ESC there: back here)",
+    "                 FFT screen centred on the marker (ENTER or ESC there: back)",
     "       ctrl P  - picture of the window: syntspec_torve.png",
     "",
     "            O  - frequency of peak nearest the marker",
@@ -235,7 +235,7 @@ void BroadbandScreen::status_text() {
   d_.WTXOUT(std::string(80, ' '));
   d_.WTXCOL(3);
   d_.WTXPOS(2, c0_ + 67);
-  d_.WTXOUT(fmt::I(b_.used, 5) + " spectra");
+  d_.WTXOUT(fmt::I(b_.used, 5) + (b_.used == 1 ? " spectrum" : " spectra"));
 
   d_.WTXCOL(0);
   const std::string bottom = fmt::X(4) + value_field(b_.VMAX - b_.VMIN) + " <- Y_range X_range ->" +
@@ -373,6 +373,11 @@ void BroadbandScreen::redraw(Then then) {
       d_.WCLEAR(0);
       full_redraw();
       break;
+    case Then::kRedraw:
+      d_.WBKCOL(7);
+      d_.WTXCOL(0);
+      d_.WCLEAR(0);
+      [[fallthrough]];
     case Then::kRescale:
       set_vertical();
       window_redraw();
@@ -472,12 +477,12 @@ BroadbandScreen::Then BroadbandScreen::frequency_dialog() {
     v_.XRIGHT = v_.XLEFT + w;
     if (v_.XMARK < v_.XLEFT || v_.XMARK > v_.XRIGHT) v_.XMARK = (v_.XLEFT + v_.XRIGHT) / 2;
   }
-  return Then::kFull;
+  return Then::kRedraw;
 }
 
 BroadbandScreen::Then BroadbandScreen::help() {
   show_help_rows(d_, c0_, kHelp);
-  return Then::kFull;
+  return Then::kRedraw;
 }
 
 BroadbandScreen::Then BroadbandScreen::measure() {
@@ -528,7 +533,7 @@ BroadbandScreen::Then BroadbandScreen::marker_as_line() {
 
 BroadbandScreen::Then BroadbandScreen::cutoff_dialog() {
   height_cutoff_dialog(d_, &ps_.peak.QCUT);
-  return Then::kFull;
+  return Then::kRedraw;
 }
 
 BroadbandScreen::Then BroadbandScreen::mean(bool weighted) {
@@ -551,7 +556,7 @@ void BroadbandScreen::record_line(const LineEntry& e) {
 
 BroadbandScreen::Then BroadbandScreen::line_list() {
   show_line_list(d_, line_list_file(ps_.line_list_path), "Broadband");
-  return Then::kFull;
+  return Then::kRedraw;
 }
 
 BroadbandScreen::Then BroadbandScreen::go_to_scan() {
@@ -562,7 +567,7 @@ BroadbandScreen::Then BroadbandScreen::go_to_scan() {
     if (std::fabs(st.FPUMP[p] - v_.XMARK) < std::fabs(st.FPUMP[best] - v_.XMARK)) best = p;
   }
   open_spectrum_at(ps_, d_, best, v_.XMARK);
-  return Then::kFull;
+  return Then::kRedraw;
 }
 
 void BroadbandScreen::show_frequency(double f) {

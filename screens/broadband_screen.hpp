@@ -45,7 +45,10 @@ class BroadbandScreen {
   float YWBOT() const { return YWBOT_; }
 
  private:
-  enum class Then { kStatus, kWindow, kRescale, kFull, kNextKey };
+  // kRedraw: the whole window again with the vertical scale kept (after a help screen, a
+  // dialog, the line list or the FFT screen); kFull: the scale from the window's highest
+  // point first.
+  enum class Then { kStatus, kWindow, kRescale, kRedraw, kFull, kNextKey };
 
   void redraw(Then then);
   PlotAxis axis() const { return plot_axis(d_, v_.XLEFT, v_.XRIGHT); }

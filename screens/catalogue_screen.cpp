@@ -192,8 +192,8 @@ class CatalogueScreen {
     const LineCatalogue& cat = c_.last;
     row_text(d_, kSummaryRow,
              "     " + std::to_string(n) + (n == 1 ? " line, " : " lines, ") +
-                 std::to_string(cat.records) + " spectra, SNR at least" +
-                 fmt::F(cat.settings.min_snr, 5, 1) + ", " + ratio_text(cat));
+                 std::to_string(cat.records) + (cat.records == 1 ? " spectrum" : " spectra") +
+                 ", SNR at least" + fmt::F(cat.settings.min_snr, 5, 1) + ", " + ratio_text(cat));
     if (n == 0) {
       row_text(d_, kFirstRow, "     No line reaches the threshold in these spectra.");
     } else {

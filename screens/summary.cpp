@@ -54,7 +54,7 @@ const char* const kHelp[] = {
     "                   I  - go the INTERFEROGRAMS screen",
     "                   O  - go to the spectrum under the cursor",
     "                   M  - catalogue of the lines of all spectra",
-    "               ctrl P  - picture of the window: torve_summary.png",
+    "              ctrl P  - picture of the window: torve_summary.png",
     "              <ENTER> - (followed by Y) exit from the program",
     "                <ESC> - quick exit from the program",
     "",

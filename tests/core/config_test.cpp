@@ -197,6 +197,12 @@ TEST(Config, DefaultPathFollowsXdg) {
   unsetenv("XDG_CONFIG_HOME");
   setenv("HOME", "/home/user", 1);
   EXPECT_EQ(default_config_path(), "/home/user/.config/torve/torve.cfg");
+  // A relative or empty XDG_CONFIG_HOME is not a place: it is passed over, as unset.
+  for (const char* xdg : {"relative/dir", ".config", ""}) {
+    setenv("XDG_CONFIG_HOME", xdg, 1);
+    EXPECT_EQ(default_config_path(), "/home/user/.config/torve/torve.cfg") << xdg;
+  }
+  unsetenv("XDG_CONFIG_HOME");
 }
 
 // The file to start from is read back as the defaults of a window without a file: 800 x

@@ -31,6 +31,10 @@ grep -E '^[[:space:]]' "$scratch/help.txt" | grep -vE '^  --[a-z]' |
   while IFS= read -r line; do echo "DOCS: --help line that is no option of its own: '$line'"; done |
   tee "$scratch/cont.txt"
 [ -s "$scratch/cont.txt" ] && fails=$((fails + 1))
+# Every option line fits a terminal of 80 columns.
+awk '/^  --/ && length($0) > 80 { print "DOCS: --help line of " length($0) " characters: " $0 }' \
+  "$scratch/help.txt" | tee "$scratch/wide.txt"
+[ -s "$scratch/wide.txt" ] && fails=$((fails + 1))
 sed -n 's/^  \(--[a-z][a-z-]*\).*/\1/p' "$scratch/help.txt" | sort >"$scratch/help_opts.txt"
 [ "$(wc -l <"$scratch/help_opts.txt")" -ge 5 ] || fail "torve --help lists too few options"
 dups=$(uniq -d "$scratch/help_opts.txt")
