@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "core/regular_file.hpp"
+#include "core/spectral_signature.hpp"
 
 namespace torve {
 namespace {
@@ -122,11 +123,30 @@ bool write_protected(int dir, const char* name, const struct stat& st) {
 }
 
 constexpr const char* kProtected = "it is write-protected";
+constexpr const char* kRawSpectrum = "it is a spectral file, and raw data are never replaced";
 
 // What stands in the way of writing an existing entry: empty when nothing does.
+// Whether the open file fd begins with the spectrometer's signature.
+bool raw_spectral_file(int fd) {
+  char head[kSpectralSignature.size()];
+  const ssize_t got = ::pread(fd, head, sizeof head, 0);
+  return got == static_cast<ssize_t>(sizeof head) &&
+         begins_with_spectral_signature(std::string_view(head, sizeof head));
+}
+
+// The same for the file `name` of directory dir (a regular file; never blocks).
+bool raw_spectral_file(int dir, const char* name) {
+  const int fd = ::openat(dir, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool raw = raw_spectral_file(fd);
+  ::close(fd);
+  return raw;
+}
+
 std::string existing_problem(int dir, const char* name, const struct stat& st) {
   if (!S_ISREG(st.st_mode)) return "it is " + file_kind(st.st_mode) + ", not a regular file";
   if (write_protected(dir, name, st)) return kProtected;
+  if (raw_spectral_file(dir, name)) return kRawSpectrum;
   return "";
 }
 
@@ -355,6 +375,7 @@ bool append_to_file(const std::string& path, std::string_view header, std::strin
   // The length under the lock: what the last writer left.
   if (::fstat(fd, &st) != 0) return fail(reason(errno));
   const off_t before = st.st_size;
+  if (raw_spectral_file(fd)) return fail(kRawSpectrum);
   std::string out;
   if (before == 0) {
     out = header;

@@ -61,7 +61,7 @@ std::string text_block_shown(std::string_view text) {
 }
 
 bool spectral_signature(std::string_view first_bytes) {
-  return first_bytes.substr(0, 10) == kSignature;
+  return begins_with_spectral_signature(first_bytes);
 }
 
 bool has_spectral_signature(const std::string& path) {

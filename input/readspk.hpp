@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/spectral_signature.hpp"
 #include "display/console.hpp"
 #include "input/spectrum_store.hpp"
 
@@ -21,7 +22,6 @@ constexpr int kReadRejected = -1;  // not a spectral file, or it ends early
 
 // Size of the file header and the signature that opens it.
 constexpr int kHeaderBytes = 512;
-constexpr const char* kSignature = " @ SYS 5 @";
 
 // Text of a file's 256-character text block as it is shown and written: every control
 // character (codes 0-31 and 127) a blank, everything else as it stands.

@@ -19,6 +19,8 @@
 #include <sstream>
 #include <thread>
 
+#include "core/spectral_signature.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -184,6 +186,44 @@ TEST_F(FileWriterTest, ModesAreKeptAndWriteProtectedFilesStay) {
   const torve::WriteTarget t = torve::inspect_write_target(locked.string());
   EXPECT_TRUE(t.exists);
   EXPECT_NE(t.file_problem.find("write-protected"), std::string::npos);
+  EXPECT_TRUE(temporaries(dir_).empty());
+}
+
+// A raw spectral file is never replaced or extended, whatever output happens to carry its
+// name (a record called "x.fre" beside "x", or a list named after a record); a file that
+// only mentions the signature further on is an ordinary file.
+TEST_F(FileWriterTest, RawSpectralFilesStay) {
+  const std::string raw = std::string(torve::kSpectralSignature) + "FTMW2." + std::string(496, ' ');
+  struct Case {
+    const char* name;
+    std::string content;
+    bool raw;
+  };
+  const Case cases[] = {
+      {"x.fre", raw, true},
+      {"lines.txt", raw + "\n", true},
+      {"short", std::string(torve::kSpectralSignature).substr(0, 9), false},
+      {"mentions", "! " + std::string(torve::kSpectralSignature) + "\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path p = dir_ / c.name;
+    std::ofstream(p, std::ios::binary) << c.content;
+    std::string err;
+    EXPECT_EQ(torve::write_file(p.string(), "new\n", &err), !c.raw) << err;
+    if (c.raw) {
+      EXPECT_NE(err.find("spectral file"), std::string::npos) << err;
+      EXPECT_NE(torve::inspect_write_target(p.string()).file_problem.find("spectral file"),
+                std::string::npos);
+      EXPECT_FALSE(torve::append_to_file(p.string(), "", "new\n", &err));
+      EXPECT_NE(err.find("spectral file"), std::string::npos) << err;
+      EXPECT_EQ(slurp(p), c.content);
+    } else {
+      EXPECT_EQ(slurp(p), "new\n");
+      EXPECT_TRUE(torve::append_to_file(p.string(), "", "more\n", &err)) << err;
+      EXPECT_EQ(slurp(p), "new\nmore\n");
+    }
+  }
   EXPECT_TRUE(temporaries(dir_).empty());
 }
 
