@@ -191,7 +191,7 @@ const OptionSpec kOptions[] = {
        return true;
      }},
     {"--max-spectra", "N", "a number of spectra",
-     "read at most N spectral files of a directory (1 to 100000, default 1000)",
+     "read at most N spectral files (1 to 100000, default 1000)",
      [](Options& o, const std::string& v, std::string* msg) {
        if (read_count(v, 1, torve::kMostSpectra, &o.max_spectra)) return true;
        *msg = "--max-spectra " + v + ": give a whole number from 1 to " +
@@ -199,7 +199,7 @@ const OptionSpec kOptions[] = {
        return false;
      }},
     {"--threads", "N", "a number of threads",
-     "read and transform the spectra on N threads (default: one a core)",
+     "read and transform on N threads (default: one a core)",
      [](Options& o, const std::string& v, std::string* msg) {
        if (read_count(v, 1, kMostThreads, &o.threads)) return true;
        *msg = "--threads " + v + ": give a whole number from 1 to " + std::to_string(kMostThreads);
@@ -301,10 +301,14 @@ int main(int argc, char** argv) {
   torve::install_file_signal_handlers();
   Options opt;
   opt.config = torve::default_config_path();
+  std::string beside_init;  // an option given with --init-config that it has no use for
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const OptionSpec* spec = find_option(a);
     if (spec == nullptr) return usage_error("unknown option " + a);
+    if (a != "--config" && a != "--init-config" && a != "--help" && a != "--version") {
+      beside_init = a;
+    }
     std::string value, msg;
     if (spec->value != nullptr) {
       if (i + 1 >= argc) return usage_error(a + " needs " + spec->needs);
@@ -320,7 +324,14 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  if (opt.init_config) return write_initial_config(opt);
+  if (opt.init_config) {
+    // It writes the file and ends: anything else asked for would silently not happen.
+    if (!beside_init.empty()) {
+      return usage_error("--init-config writes the configuration file and ends; " + beside_init +
+                         " does not go with it (only --config FILE does)");
+    }
+    return write_initial_config(opt);
+  }
   if (opt.have_script && !opt.headless) return usage_error("a key script needs --headless");
   if (opt.find_lines && opt.headless) {
     return usage_error("--find-lines runs without a window: no --headless");

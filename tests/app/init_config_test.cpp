@@ -149,6 +149,25 @@ TEST(InitConfig, FailuresLeaveNothingBehind) {
   EXPECT_TRUE(fs::is_empty(ro));
 }
 
+// --init-config writes the file and ends, so an option that asks for something else is
+// refused before anything is written, rather than silently not done.
+TEST(InitConfig, RefusesOptionsItWouldIgnore) {
+  testing::TempDir dir;
+  const std::string cfg = dir.file("x.cfg");
+  for (const std::vector<std::string>& more :
+       {std::vector<std::string>{"--find-lines"}, {"--headless"}, {"--lines", "l.txt"}}) {
+    std::vector<std::string> args = {TORVE_BIN, "--init-config", "--config", cfg};
+    args.insert(args.end(), more.begin(), more.end());
+    const auto r = torve::testing::run_program(args, dir.path());
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 1) << more[0];
+    EXPECT_NE(slurp(dir.file("stderr.txt")).find(more[0] + " does not go with it"),
+              std::string::npos)
+        << more[0];
+    EXPECT_FALSE(fs::exists(cfg)) << more[0];
+  }
+}
+
 // --version names the program's version and the libraries it runs with, in the versions
 // the build's headers give (the same libraries here).
 TEST(CommandLineVersion, NamesTheLibraries) {
