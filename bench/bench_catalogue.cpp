@@ -46,13 +46,7 @@ struct Campaign {
     if (torve::read_campaign(ps->store, con, dir, &err) != kRecords)
       throw std::runtime_error("campaign not read whole: " + err);
     ps->DIRNAM = dir;
-    ps->SMODE = 1;
-    ps->spec.BLANK = -1;
-    torve::SynthesisState& sy = ps->synth;
-    sy.SDF = 0.01;
-    sy.SBW = 1.5;
-    sy.NZSYN = 4;
-    torve::synthesis_grid(sy, ps->store.FPUMP[1], ps->store.FPUMP[kRecords]);
+    torve::bench::first_synthesis_settings(*ps);
   }
 };
 

@@ -41,12 +41,7 @@ struct Survey {
     ps->store.max_spectra = kScans;
     torve::NullConsole con;
     if (torve::read_campaign(ps->store, con, dir, &err) != kScans) std::abort();
-    ps->SMODE = 1;
-    ps->spec.BLANK = -1;
-    ps->synth.SDF = 0.01;
-    ps->synth.SBW = 1.5;
-    ps->synth.NZSYN = 4;
-    torve::synthesis_grid(ps->synth, ps->store.FPUMP[1], ps->store.FPUMP[kScans]);
+    torve::bench::first_synthesis_settings(*ps);
   }
 };
 

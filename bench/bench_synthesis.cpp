@@ -49,13 +49,7 @@ ProgramState& campaign() {
       st.NAVERK[i] = 100;
     }
     st.NSPEC = kRecords;
-    p->SMODE = 1;
-    p->spec.BLANK = -1;
-    torve::SynthesisState& sy = p->synth;
-    sy.SDF = 0.01;
-    sy.SBW = 1.5;
-    sy.NZSYN = 4;
-    torve::synthesis_grid(sy, st.FPUMP[1], st.FPUMP[kRecords]);
+    torve::bench::first_synthesis_settings(*p);
     return p;
   }();
   return *ps;
