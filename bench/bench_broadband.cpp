@@ -10,8 +10,7 @@
 #include <random>
 #include <string>
 
-#include "display/backends.hpp"
-#include "display/display.hpp"
+#include "bench/screen_keys.hpp"
 #include "processing/extremes.hpp"
 #include "screens/broadband_screen.hpp"
 #include "state/program_state.hpp"
@@ -46,17 +45,12 @@ std::unique_ptr<ProgramState> synthesis() {
   return ps;
 }
 
-struct Screen {
+struct Screen : torve::bench::HeadlessWindow {
   std::unique_ptr<ProgramState> ps = synthesis();
-  std::unique_ptr<torve::Backend> backend;
-  std::unique_ptr<torve::Display> display;
   std::unique_ptr<torve::BroadbandScreen> screen;
 
   // range 0: the whole span (2,000,000 points); 1: 20 MHz (20,000 points); 2: 0.5 MHz.
   explicit Screen(int range) {
-    std::string err;
-    backend = torve::make_headless_backend("", ".", &err);
-    display = std::make_unique<torve::Display>(*backend, torve::WindowConfig{});
     screen = std::make_unique<torve::BroadbandScreen>(*ps, *display);
     torve::MarkedWindow& v = ps->broadband.view;
     if (range > 0) {
@@ -72,32 +66,21 @@ struct Screen {
 // Keys w and W in turn: the vertical scale changed, the plot and status rows drawn again.
 void BM_key_vertical(benchmark::State& state) {
   Screen s(static_cast<int>(state.range(0)));
-  int n = 0;
-  for (auto _ : state) {
-    s.screen->key((++n & 1) ? 'w' : 'z');
-    benchmark::DoNotOptimize(s.display->canvas());
-  }
+  torve::bench::keys_in_turn(state, *s.screen, *s.display, 'w', 'z');
 }
 BENCHMARK(BM_key_vertical)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Keys a and s in turn, zoomed in: the window shifted, the plot drawn again.
 void BM_key_shift(benchmark::State& state) {
   Screen s(static_cast<int>(state.range(0)));
-  int n = 0;
-  for (auto _ : state) {
-    s.screen->key((++n & 1) ? 's' : 'a');
-    benchmark::DoNotOptimize(s.display->canvas());
-  }
+  torve::bench::keys_in_turn(state, *s.screen, *s.display, 's', 'a');
 }
 BENCHMARK(BM_key_shift)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // R: the whole span with its automatic scale, the window cleared and drawn again.
 void BM_key_whole_span(benchmark::State& state) {
   Screen s(0);
-  for (auto _ : state) {
-    s.screen->key('R');
-    benchmark::DoNotOptimize(s.display->canvas());
-  }
+  torve::bench::keys_in_turn(state, *s.screen, *s.display, 'R', 'R');
 }
 BENCHMARK(BM_key_whole_span)->Unit(benchmark::kMillisecond);
 

@@ -4,14 +4,13 @@
 // of them (search, file text, writing the file) beside the synthesis of the same records
 // with the menu's first settings (including its file), and the reading itself.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "app/read_campaign.hpp"
+#include "bench/synthesis_run.hpp"
 #include "core/file_writer.hpp"
 #include "display/console.hpp"
 #include "output/catalogue_file.hpp"
@@ -19,6 +18,7 @@
 #include "processing/line_search.hpp"
 #include "processing/synthesis.hpp"
 #include "state/program_state.hpp"
+#include "tests/support/spectra.hpp"
 #include "tests/support/survey.hpp"
 
 namespace {
@@ -29,14 +29,12 @@ constexpr int kRecords = 1000;
 
 // The campaign directory, written once per run and removed at exit, and its reading.
 struct Campaign {
-  std::string dir;
+  torve::testing::TempDir tmp;
+  std::string dir = tmp.path();
   std::unique_ptr<ProgramState> ps = std::make_unique<ProgramState>();
   int lines = 0;
 
   Campaign() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "torve-cat-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    dir = tmpl;
     torve::testing::Survey s;
     s.first_pump = 12000;
     s.records = kRecords;
@@ -48,17 +46,7 @@ struct Campaign {
     if (torve::read_campaign(ps->store, con, dir, &err) != kRecords)
       throw std::runtime_error("campaign not read whole: " + err);
     ps->DIRNAM = dir;
-    ps->SMODE = 1;
-    ps->spec.BLANK = -1;
-    torve::SynthesisState& sy = ps->synth;
-    sy.SDF = 0.01;
-    sy.SBW = 1.5;
-    sy.NZSYN = 4;
-    torve::synthesis_grid(sy, ps->store.FPUMP[1], ps->store.FPUMP[kRecords]);
-  }
-  ~Campaign() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    torve::bench::first_synthesis_settings(*ps);
   }
 };
 
@@ -90,16 +78,7 @@ BENCHMARK(BM_Catalogue_1000x4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Item 9 of the synthesis menu on the same records, with its file.
 void BM_Synthesis_1000x4096(benchmark::State& state) {
   Campaign& c = campaign();
-  ProgramState& ps = *c.ps;
-  torve::NullConsole con;
-  const std::string path = torve::synthetic_spectrum_path(c.dir);
-  for (auto _ : state) {
-    torve::SynthesisOutcome done;
-    torve::SYNTHS(ps.synth, ps.store, ps.fft, ps.spec, ps.SMODE, ps.NTAU, con, &done);
-    std::string err;
-    if (!torve::write_synthesis_file(ps, done, path, &err)) state.SkipWithError(err.c_str());
-  }
-  state.SetLabel("NSYN=" + std::to_string(ps.synth.NSYN));
+  torve::bench::time_synthesis_with_file(state, *c.ps, c.dir);
 }
 BENCHMARK(BM_Synthesis_1000x4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 

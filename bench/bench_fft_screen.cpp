@@ -8,8 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "display/backends.hpp"
-#include "display/display.hpp"
+#include "bench/screen_keys.hpp"
 #include "screens/fft_screen.hpp"
 #include "state/program_state.hpp"
 
@@ -48,17 +47,12 @@ std::unique_ptr<ProgramState> one_spectrum() {
   return ps;
 }
 
-struct Screen {
+struct Screen : torve::bench::HeadlessWindow {
   std::unique_ptr<ProgramState> ps = one_spectrum();
-  std::unique_ptr<torve::Backend> backend;
-  std::unique_ptr<torve::Display> display;
   std::unique_ptr<torve::FftScreen> screen;
 
   // range 0: the first window, 25000..35000 kHz (6554 points); 1: the whole band.
   explicit Screen(int range) {
-    std::string err;
-    backend = torve::make_headless_backend("", ".", &err);
-    display = std::make_unique<torve::Display>(*backend, torve::WindowConfig{});
     screen = std::make_unique<torve::FftScreen>(*ps, *display, 1, 1);
     screen->enter();
     if (range == 1) {
@@ -86,21 +80,14 @@ BENCHMARK(BM_window_redraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // Key B: blanking switched, display spectrum prepared again, window redrawn.
 void BM_key_blank(benchmark::State& state) {
   Screen s(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    s.screen->key('B');
-    benchmark::DoNotOptimize(s.display->canvas());
-  }
+  torve::bench::keys_in_turn(state, *s.screen, *s.display, 'B', 'B');
 }
 BENCHMARK(BM_key_blank)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Key l: the marker moved by one pixel (exclusive-or, status rows only).
 void BM_key_marker(benchmark::State& state) {
   Screen s(0);
-  int n = 0;
-  for (auto _ : state) {
-    s.screen->key((++n & 1) ? 'l' : 'k');
-    benchmark::DoNotOptimize(s.display->canvas());
-  }
+  torve::bench::keys_in_turn(state, *s.screen, *s.display, 'l', 'k');
 }
 BENCHMARK(BM_key_marker)->Unit(benchmark::kMicrosecond);
 

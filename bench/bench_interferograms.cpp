@@ -9,8 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "display/backends.hpp"
-#include "display/display.hpp"
+#include "bench/screen_keys.hpp"
 #include "screens/fft_screen.hpp"
 #include "screens/interferograms.hpp"
 #include "screens/single_interferogram.hpp"
@@ -55,18 +54,9 @@ std::unique_ptr<ProgramState> spectra(int n) {
   return ps;
 }
 
-// A headless window without keys.
-struct Window {
-  std::unique_ptr<torve::Backend> backend;
-  std::unique_ptr<torve::Display> display;
-  Window() {
-    std::string err;
-    backend = torve::make_headless_backend("", ".", &err);
-    display = std::make_unique<torve::Display>(*backend, torve::WindowConfig{});
-  }
-};
+using torve::bench::HeadlessWindow;
 
-struct Page : Window {
+struct Page : HeadlessWindow {
   std::unique_ptr<ProgramState> ps = spectra(20);
   int icur = 11;
   std::unique_ptr<torve::Interferograms> screen;
@@ -80,14 +70,10 @@ struct Page : Window {
 template <class S>
 void keys_in_turn(benchmark::State& state, int k1, int k2) {
   S s;
-  int n = 0;
-  for (auto _ : state) {
-    s.screen->key((++n & 1) ? k1 : k2);
-    benchmark::DoNotOptimize(s.display->canvas());
-  }
+  torve::bench::keys_in_turn(state, *s.screen, *s.display, k1, k2);
 }
 
-struct Single : Window {
+struct Single : HeadlessWindow {
   std::unique_ptr<ProgramState> ps = spectra(1);
   std::unique_ptr<torve::FftScreen> fft;
   std::unique_ptr<torve::SingleInterferogram> screen;

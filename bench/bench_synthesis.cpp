@@ -3,20 +3,18 @@
 // writing syntspec_torve.out; beside it the 1000 silent transforms alone, and the writing
 // of a file of 2,000,000 points.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "bench/synthesis_run.hpp"
 #include "display/console.hpp"
 #include "output/synthetic_spectrum.hpp"
 #include "processing/fft.hpp"
 #include "processing/synthesis.hpp"
 #include "state/program_state.hpp"
+#include "tests/support/spectra.hpp"
 #include "tools/mkspec_lib.hpp"
 
 namespace {
@@ -25,24 +23,6 @@ using torve::ProgramState;
 
 constexpr int kRecords = 1000;
 constexpr int kPoints = 4096;
-
-// A directory for the files written, removed at the end.
-class Scratch {
- public:
-  Scratch() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "torve-bench-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // 1000 records as the store holds them after reading: a Doppler doublet near each pump
 // frequency, noise, the after-reading cutoffs 0 and 5, 100 averages.
@@ -69,13 +49,7 @@ ProgramState& campaign() {
       st.NAVERK[i] = 100;
     }
     st.NSPEC = kRecords;
-    p->SMODE = 1;
-    p->spec.BLANK = -1;
-    torve::SynthesisState& sy = p->synth;
-    sy.SDF = 0.01;
-    sy.SBW = 1.5;
-    sy.NZSYN = 4;
-    torve::synthesis_grid(sy, st.FPUMP[1], st.FPUMP[kRecords]);
+    torve::bench::first_synthesis_settings(*p);
     return p;
   }();
   return *ps;
@@ -83,17 +57,8 @@ ProgramState& campaign() {
 
 // The synthesis of item 9 and its file, as the menu runs them (without the screen).
 void BM_Synthesis_1000x4096_with_file(benchmark::State& state) {
-  ProgramState& ps = campaign();
-  torve::NullConsole con;
-  Scratch dir;
-  const std::string path = torve::synthetic_spectrum_path(dir.path());
-  for (auto _ : state) {
-    torve::SynthesisOutcome done;
-    torve::SYNTHS(ps.synth, ps.store, ps.fft, ps.spec, ps.SMODE, ps.NTAU, con, &done);
-    std::string err;
-    if (!torve::write_synthesis_file(ps, done, path, &err)) state.SkipWithError(err.c_str());
-  }
-  state.SetLabel("NSYN=" + std::to_string(ps.synth.NSYN));
+  const torve::testing::TempDir dir;
+  torve::bench::time_synthesis_with_file(state, campaign(), dir.path());
 }
 BENCHMARK(BM_Synthesis_1000x4096_with_file)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -124,7 +89,7 @@ void BM_Write_2000000_lines(benchmark::State& state) {
     for (int64_t k = 1; k <= s->NSYN; ++k) s->SYN[k] = 1e-3 * static_cast<double>(k % 9973) - 2.5;
     return s;
   }();
-  Scratch dir;
+  const torve::testing::TempDir dir;
   const std::string path = torve::synthetic_spectrum_path(dir.path());
   for (auto _ : state) {
     std::string err;

@@ -503,26 +503,29 @@ bool read_real(std::string_view field, double* out) {
   return true;
 }
 
-bool read_int_fields(std::string_view line, int w, int count, std::vector<long long>* out) {
-  out->assign(static_cast<size_t>(count), 0);
+namespace {
+// `count` fields of width w read one by one with `read` (read_int or read_real); a field
+// past the end of the line is empty.
+template <class T>
+bool read_fields(std::string_view line, int w, int count, std::vector<T>* out,
+                 bool (*read)(std::string_view, T*)) {
+  out->assign(static_cast<size_t>(count), T{});
   if (overruns_fields(line, w, count)) return false;
   for (int k = 0; k < count; ++k) {
     size_t start = static_cast<size_t>(k) * w;
     std::string_view f = start < line.size() ? line.substr(start, w) : std::string_view();
-    if (!read_int(f, &(*out)[k])) return false;
+    if (!read(f, &(*out)[k])) return false;
   }
   return true;
 }
+}  // namespace
+
+bool read_int_fields(std::string_view line, int w, int count, std::vector<long long>* out) {
+  return read_fields(line, w, count, out, read_int);
+}
 
 bool read_real_fields(std::string_view line, int w, int count, std::vector<double>* out) {
-  out->assign(static_cast<size_t>(count), 0.0);
-  if (overruns_fields(line, w, count)) return false;
-  for (int k = 0; k < count; ++k) {
-    size_t start = static_cast<size_t>(k) * w;
-    std::string_view f = start < line.size() ? line.substr(start, w) : std::string_view();
-    if (!read_real(f, &(*out)[k])) return false;
-  }
-  return true;
+  return read_fields(line, w, count, out, read_real);
 }
 
 namespace {

@@ -1,25 +1,19 @@
 #include "screens/broadband_screen.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
 
 #include "core/fmt.hpp"
 #include "output/line_list.hpp"
 #include "output/picture.hpp"
 #include "output/synthetic_spectrum.hpp"
 #include "screens/catalogue_screen.hpp"
-#include "screens/intensity_zoom.hpp"
 #include "screens/open_spectrum.hpp"
 #include "screens/scale.hpp"
 #include "screens/screen_common.hpp"
 
 namespace torve {
 namespace {
-
-// Keys.
-constexpr int kEnter = 13, kEsc = 27;
 
 // Zooming in stops at a window of this many point spacings.
 constexpr double kNarrowestPoints = 4;
@@ -95,9 +89,9 @@ void take_synthesis(ProgramState& ps, const SynthesisOutcome& done) {
 }
 
 BroadbandScreen::BroadbandScreen(ProgramState& ps, Display& d)
-    : ps_(ps), d_(d), b_(ps.broadband), v_(ps.broadband.view), syn_(ps.synth.SYN) {
-  c0_ = (d.NCOLS() - 80) / 2;
-}
+    : MarkerPlotScreen(ps, d, ps.broadband.view, ps.broadband, ps.broadband.peak),
+      b_(ps.broadband),
+      syn_(ps.synth.SYN) {}
 
 WindowLimits BroadbandScreen::limits() const {
   const double span = last() - first();
@@ -126,15 +120,7 @@ double BroadbandScreen::plotted(double v) const {
   return std::max(0.0, std::min(v, static_cast<double>(YTOP_)));
 }
 
-void BroadbandScreen::set_vertical() {
-  const float R = b_.VMAX - b_.VMIN;
-  YTOP_ = b_.VMAX + 0.1f * R;
-  YBOT_ = b_.VMIN - 0.1f * R;
-  YUNIT_ = 0.002f * (YTOP_ - YBOT_);
-  YWBOT_ = YBOT_ - 13.0f * YUNIT_;
-}
-
-void BroadbandScreen::full_redraw() {
+void BroadbandScreen::rescale() {
   // The largest value in the window, as the FFT screen scales its spectrum.
   float vmax = 1e-20f;
   const int64_t lo = first_point_from(v_.XLEFT);
@@ -145,21 +131,11 @@ void BroadbandScreen::full_redraw() {
   b_.VMIN = 0;
   b_.VAUTO = vmax;
   set_vertical();
-  window_redraw();
-  status_text();
 }
 
-void BroadbandScreen::draw_marker() {
-  d_.WWMODE(4);
-  d_.WGRCOL(14);
-  d_.WLSTYLE(0x3333);
-  d_.WMOVEW(v_.XMARK, YTOP_);
-  d_.WLINEW(v_.XMARK, YBOT_);
-  d_.WWMODE(3);
-  d_.WLSTYLE(0xFFFF);
-}
+void BroadbandScreen::full_redraw() { redraw(Then::kFull); }
 
-void BroadbandScreen::draw_trace() {
+void BroadbandScreen::draw_columns() {
   // Each pixel column shows the least and greatest value of the points drawn there; a line
   // joins the last point of a column to the first of the next column that holds points,
   // and the points just beyond the window join the trace to its edges.
@@ -195,32 +171,14 @@ void BroadbandScreen::draw_trace() {
   }
 }
 
-void BroadbandScreen::window_redraw() {
-  set_plot_viewport(d_);
-  d_.WWINDOW(true, v_.XLEFT, YWBOT_, v_.XRIGHT, YTOP_);
-  d_.WGRCOL(15);
-  d_.WBKCOL(1);
-  d_.WCLEAR(1);
-  d_.WGRCOL(0);
-  d_.WMOVEW(v_.XLEFT, YBOT_);
-  d_.WLINEW(v_.XLEFT, YTOP_);
-  d_.WLINEW(v_.XRIGHT, YTOP_);
-  d_.WGRCOL(15);
-  d_.WLINEW(v_.XRIGHT, YBOT_);
-  d_.WLINEW(v_.XLEFT, YBOT_);
-
-  draw_trace();
-
+void BroadbandScreen::draw_trace() {
+  draw_columns();
   // The lines of the last catalogue, as short ticks standing on the bottom of the plot.
   draw_catalogue_ticks(d_, ps_.catalogue.last, v_.XLEFT, v_.XRIGHT, YBOT_,
                        YBOT_ + kCatalogueTick * YUNIT_);
-  ps_.plot.YBOT = YBOT_;
-  ps_.plot.YUNIT = YUNIT_;
-  ps_.plot.YTICK = YBOT_;
-  MARSCA(d_, ps_.plot, v_.XLEFT, v_.XRIGHT, 0, 0);
-  draw_marker();
-  d_.WGRCOL(15);
 }
+
+void BroadbandScreen::draw_axis() { MARSCA(d_, ps_.plot, v_.XLEFT, v_.XRIGHT, 0, 0); }
 
 void BroadbandScreen::status_text() {
   d_.WBKCOL(7);
@@ -231,8 +189,7 @@ void BroadbandScreen::status_text() {
                            "Y:" + value_field(value(k));
   d_.WTXPOS(1, c0_ + 1);
   d_.WTXOUT(fmt::A(row1, 80));
-  d_.WTXPOS(2, c0_ + 1);
-  d_.WTXOUT(std::string(80, ' '));
+  blank_row2();
   d_.WTXCOL(3);
   d_.WTXPOS(2, c0_ + 67);
   d_.WTXOUT(fmt::I(b_.used, 5) + (b_.used == 1 ? " spectrum" : " spectra"));
@@ -256,9 +213,7 @@ void BroadbandScreen::status_text() {
 }
 
 void BroadbandScreen::run(const std::string& note) {
-  d_.WBKCOL(7);
-  d_.WTXCOL(0);
-  d_.WCLEAR(0);
+  clear_text_window(d_);
   clamp_window(v_, limits());
   if (!(width() > 0)) {
     v_.XLEFT = first();
@@ -266,195 +221,29 @@ void BroadbandScreen::run(const std::string& note) {
   }
   full_redraw();
   if (!note.empty()) d_.show_until_next_input(2, c0_ + 1, fmt::A(note, 80), 0, 7);
-  for (;;) {
-    d_.WCURSOR(0);
-    const Input in = d_.read_input();
-    if (!in.is_key) {
-      pointer(in.pointer);
-    } else if (!key(in.key)) {
-      return;
-    }
+  while (next_input(d_, *this)) {
   }
 }
 
-bool BroadbandScreen::key(int k) {
-  Then then = Then::kNextKey;
-  const bool coarse = k > 0 && k < 256 && std::isupper(k) != 0;
-  const int u = (k > 0 && k < 256) ? std::toupper(k) : k;
-  const double px = width() / d_.WIDTH();
+BroadbandScreen::Then BroadbandScreen::own_key(int u) {
   switch (u) {
-    case kEnter:
-    case kEsc:
-      return false;
-    case 'K':
-      then = move_marker(-(coarse ? 8 : 1) * px);
-      break;
-    case 'L':
-      then = move_marker((coarse ? 8 : 1) * px);
-      break;
-    case ',':
-      then = centre_marker();
-      break;
-    case 'Q':
-      widen_window(v_, coarse, limits());
-      then = Then::kWindow;
-      break;
-    case 'E':
-      narrow_window(v_, coarse, limits());
-      then = Then::kWindow;
-      break;
-    case 'A':
-      shift_window(v_, -(coarse ? 0.5 : 0.1) * width(), limits());
-      then = Then::kWindow;
-      break;
-    case 'S':
-      shift_window(v_, (coarse ? 0.5 : 0.1) * width(), limits());
-      then = Then::kWindow;
-      break;
-    case 'W':
-      then = vertical(coarse ? 0.5f : 0.95f, 1);
-      break;
-    case 'Z':
-      then = vertical(coarse ? 2.0f : 1.1f, 2);
-      break;
-    case 'R':
-      then = whole_span();
-      break;
-    case 'F':
-      then = frequency_dialog();
-      break;
-    case 'H':
-      then = help();
-      break;
-    case 'O':
-      then = measure();
-      break;
-    case '9':
-    case '(':
-      then = marker_as_line();
-      break;
-    case '0':
-    case ')':
-      then = cutoff_dialog();
-      break;
-    case '=':
-      then = mean(false);
-      break;
-    case '-':
-      then = mean(true);
-      break;
-    case 'M':
-      then = line_list();
-      break;
     case 'G':
-      then = go_to_scan();
-      break;
+      return go_to_scan();
     case '>':
-      then = catalogued_line(true);
-      break;
+      return catalogued_line(true);
     case '<':
-      then = catalogued_line(false);
-      break;
-    case kPictureKey:
-      then = picture();
-      break;
+      return catalogued_line(false);
     default:
-      break;  // other keys are ignored
-  }
-  redraw(then);
-  return true;
-}
-
-void BroadbandScreen::redraw(Then then) {
-  switch (then) {
-    case Then::kFull:
-      d_.WBKCOL(7);
-      d_.WTXCOL(0);
-      d_.WCLEAR(0);
-      full_redraw();
-      break;
-    case Then::kRedraw:
-      d_.WBKCOL(7);
-      d_.WTXCOL(0);
-      d_.WCLEAR(0);
-      [[fallthrough]];
-    case Then::kRescale:
-      set_vertical();
-      window_redraw();
-      status_text();
-      break;
-    case Then::kWindow:
-      window_redraw();
-      status_text();
-      break;
-    case Then::kStatus:
-      status_text();
-      break;
-    case Then::kNextKey:
-      break;
+      return Then::kNextKey;  // other keys are ignored
   }
 }
 
-void BroadbandScreen::pointer(const Pointer& p) {
-  Then then = Then::kNextKey;
-  switch (marker_mouse(d_, p)) {
-    case MarkerMouse::kNone:
-      break;
-    case MarkerMouse::kMarker:
-      then = marker_to(p.x);
-      break;
-    case MarkerMouse::kMeasure:
-      marker_to(p.x);
-      then = measure();
-      break;
-    case MarkerMouse::kLine:
-      marker_to(p.x);
-      then = marker_as_line();
-      break;
-    case MarkerMouse::kZoom:
-      wheel_window(v_, axis(), p, limits());
-      then = Then::kWindow;
-      break;
-    case MarkerMouse::kVertical:
-      then = vertical(vertical_wheel_factor(p), std::abs(p.steps));
-      break;
-    case MarkerMouse::kDrag:
-      if (drag_.follow(d_, p, axis(), v_, limits())) then = Then::kWindow;
-      break;
-  }
-  redraw(then);
-}
-
-BroadbandScreen::Then BroadbandScreen::move_marker(double step) {
-  draw_marker();
-  step_marker(v_, step);
-  draw_marker();
-  return Then::kStatus;
-}
-
-BroadbandScreen::Then BroadbandScreen::centre_marker() {
-  draw_marker();
-  torve::centre_marker(v_);
-  draw_marker();
-  return Then::kStatus;
-}
-
-BroadbandScreen::Then BroadbandScreen::marker_to(int px) {
-  draw_marker();
-  marker_to_pixel(v_, axis(), px);
-  draw_marker();
-  return Then::kStatus;
-}
-
-BroadbandScreen::Then BroadbandScreen::vertical(float f, int times) {
-  if (!zoom_range(b_.VMIN, &b_.VMAX, f, times)) return Then::kNextKey;
-  return Then::kRescale;
-}
-
-BroadbandScreen::Then BroadbandScreen::whole_span() {
+BroadbandScreen::Then BroadbandScreen::restore() {
   v_.XLEFT = first();
   v_.XRIGHT = last();
   clamp_window(v_, limits());
+  // The whole window anew, with the scale of the whole span.
+  clear_text_window(d_);
   return Then::kFull;
 }
 
@@ -480,10 +269,7 @@ BroadbandScreen::Then BroadbandScreen::frequency_dialog() {
   return Then::kRedraw;
 }
 
-BroadbandScreen::Then BroadbandScreen::help() {
-  show_help_rows(d_, c0_, kHelp);
-  return Then::kRedraw;
-}
+std::span<const char* const> BroadbandScreen::help_rows() const { return kHelp; }
 
 BroadbandScreen::Then BroadbandScreen::measure() {
   PointArray<double> points;
@@ -497,17 +283,10 @@ BroadbandScreen::Then BroadbandScreen::measure() {
   // as the FFT screen keeps them.
   push_peak(b_.peak, (r.FLINE - b_.SF0) * 1000.0, r.FLINE + 30.0, static_cast<float>(r.HPK),
             r.edge || r.flat);
-  const bool usable = !r.edge && !r.flat;
-  if (!usable) window_redraw();
   const std::string row1 = result_row("peak", r.FLINE) + "  (Er.fit=" + fmt::F(r.FERR * 1e6, 6, 1) +
                            ")     Y:" + value_field(r.HPK);
-  show_peak_rows(d_, c0_, row1, fwhh_row2((r.FHHI - r.FHLO) * 1000.0), r.edge, r.flat);
-  record_line(broadband_peak_entry(r, kSyntheticSpectrumName));
-  if (!usable) return Then::kNextKey;
-  const double dx = 5 * 0.75 * width() / d_.WIDTH();
-  const double dy = 5.0 * b_.VMAX / d_.HEIGHT();
-  draw_peak_construction(d_, peak_construction(r, dx, dy, YTOP_));
-  return Then::kNextKey;
+  return show_peak(r, row1, fwhh_row2((r.FHHI - r.FHLO) * 1000.0),
+                   broadband_peak_entry(r, kSyntheticSpectrumName));
 }
 
 BroadbandScreen::Then BroadbandScreen::marker_as_line() {
@@ -517,47 +296,23 @@ BroadbandScreen::Then BroadbandScreen::marker_as_line() {
   d_.WTXCOL(1);
   d_.WTXPOS(1, c0_ + 1);
   d_.WTXOUT(fmt::A(result_row("peak", f), 80));
-  d_.WTXCOL(0);
-  d_.WTXPOS(2, c0_ + 1);
-  d_.WTXOUT(std::string(80, ' '));
   LineEntry e;
   e.kind = LineEntry::Kind::kMarker;
   e.line = f;
-  record_line(broadband_entry(e, kSyntheticSpectrumName));
-  d_.WGRCOL(14);
-  d_.WMOVEW(f, YTOP_);
-  d_.WLINEW(f, 0.0);
-  d_.WGRCOL(15);
-  return Then::kNextKey;
+  return show_marked_line(f, broadband_entry(e, kSyntheticSpectrumName));
 }
 
-BroadbandScreen::Then BroadbandScreen::cutoff_dialog() {
-  height_cutoff_dialog(d_, &ps_.peak.QCUT);
-  return Then::kRedraw;
+std::string BroadbandScreen::mean_row(const PeakMean& m) const {
+  return result_row("mean", m.fbar - 30.0) + "   splitting" + fmt::F(m.split, 7, 4) + " MHz";
 }
 
-BroadbandScreen::Then BroadbandScreen::mean(bool weighted) {
-  if (!has_two_lines(b_.peak)) {
-    show_no_mean(d_, c0_);
-    return Then::kNextKey;
-  }
-  const PeakMean m = mean_of_last_two(b_.peak, weighted);
-  show_mean_rows(
-      d_, c0_, result_row("mean", m.fbar - 30.0) + "   splitting" + fmt::F(m.split, 7, 4) + " MHz",
-      m);
+LineEntry BroadbandScreen::mean_line(const PeakMean& m) const {
+  // The synthetic spectrum has no pump frequency of its own.
   const double nan = std::nan("");
-  record_line(broadband_entry(mean_entry(m, b_.peak, nan, ""), kSyntheticSpectrumName));
-  return Then::kNextKey;
+  return broadband_entry(mean_entry(m, b_.peak, nan, ""), kSyntheticSpectrumName);
 }
 
-void BroadbandScreen::record_line(const LineEntry& e) {
-  add_to_line_list(d_, c0_, line_list_file(ps_.line_list_path), e);
-}
-
-BroadbandScreen::Then BroadbandScreen::line_list() {
-  show_line_list(d_, line_list_file(ps_.line_list_path), "Broadband");
-  return Then::kRedraw;
-}
+std::string BroadbandScreen::picture_name() const { return kBroadbandPicture; }
 
 BroadbandScreen::Then BroadbandScreen::go_to_scan() {
   const SpectrumStore& st = ps_.store;
@@ -619,11 +374,6 @@ BroadbandScreen::Then BroadbandScreen::catalogued_line(bool next) {
   d_.WTXPOS(2, c0_ + 1);
   d_.WTXOUT(fmt::A(about, 80));
   d_.WTXCOL(0);
-  return Then::kNextKey;
-}
-
-BroadbandScreen::Then BroadbandScreen::picture() {
-  save_picture(d_, ps_.DIRNAM, kBroadbandPicture);
   return Then::kNextKey;
 }
 

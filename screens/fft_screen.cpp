@@ -2,22 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
-#include <utility>
 #include <vector>
 
 #include "core/fmt.hpp"
 #include "output/ascii_dump.hpp"
 #include "output/header_listing.hpp"
 #include "output/line_list.hpp"
-#include "output/picture.hpp"
 #include "processing/decay.hpp"
 #include "processing/display_spectrum.hpp"
 #include "processing/fft.hpp"
 #include "processing/peak.hpp"
-#include "screens/intensity_zoom.hpp"
-#include "screens/marker_plot.hpp"
 #include "screens/scale.hpp"
 #include "screens/screen_common.hpp"
 #include "screens/single_interferogram.hpp"
@@ -30,7 +25,7 @@ constexpr double kPumpIF = 30000.0;  // kHz: the pump frequency on the IF axis
 constexpr double kMinWidth = 0.001;
 
 // Keys.
-constexpr int kEnter = 13, kEsc = 27, kTab = 9, kCtrlL = 12, kUp = -72, kDown = -80;
+constexpr int kTab = 9, kCtrlL = 12, kUp = -72, kDown = -80;
 
 // Known spurious lines, kHz on the IF axis (pump offsets -23.75 .. +13.75 MHz).
 constexpr std::array<float, 7> kSpurious = {6250.0f,  12500.0f, 18750.0f, 25000.0f,
@@ -72,19 +67,11 @@ const char* const kHelp[] = {
 }  // namespace
 
 FftScreen::FftScreen(ProgramState& ps, Display& d, int position, int slot)
-    : ps_(ps),
-      d_(d),
+    : MarkerPlotScreen(ps, d, ps.fftview, ps.fftview, ps.peak),
       st_(ps.store),
-      v_(ps.fftview),
+      fv_(ps.fftview),
       position_(position),
-      slot_(slot),
-      row2_(80, ' ') {
-  c0_ = (d.NCOLS() - 80) / 2;
-}
-
-double FftScreen::pixel() const { return width() / d_.WIDTH(); }
-
-void FftScreen::set_viewport() { set_plot_viewport(d_); }
+      slot_(slot) {}
 
 void FftScreen::clear_text() { clear_text_window(d_); }
 
@@ -92,7 +79,7 @@ void FftScreen::enter() {
   DisplaySpectrum& ds = ps_.spec;
   if (ds.BLANK == 0) ds.BLANK = -1;
   load_weighted_record(st_, slot_, ps_.NTAU);
-  if (v_.DMODE == 0) v_.DMODE = 1;
+  if (fv_.DMODE == 0) fv_.DMODE = 1;
   // The cursor step of the Single interferogram screen starts afresh with every spectrum.
   ps_.intview.CSTEP = static_cast<float>(st_.NPTS) / 1024.0f;
   // The range last measured on that screen belongs to an earlier visit.
@@ -102,76 +89,42 @@ void FftScreen::enter() {
   clear_text();
   ps_.fft.NFCALL = 0;  // every visit starts with the default zero filling
   FFTEXE(ps_.fft, st_, d_);
-  PPSET(ds, ps_.fft, v_.XLEFT, v_.XRIGHT, v_.DMODE);
+  PPSET(ds, ps_.fft, fv_.XLEFT, fv_.XRIGHT, fv_.DMODE);
   note_spectrum_source(ps_);
 
   FNYQ_ = 0.0005f / st_.XSTEP;
-  row2_.assign(80, ' ');
-  set_viewport();
-}
-
-void FftScreen::set_vertical() {
-  const float R = v_.VMAX - v_.VMIN;
-  YTOP_ = v_.VMAX + 0.1f * R;
-  YBOT_ = v_.VMIN - 0.1f * R;
-  YUNIT_ = 0.002f * (YTOP_ - YBOT_);
-  YWBOT_ = YBOT_ - 13.0f * YUNIT_;
+  set_plot_viewport(d_);
 }
 
 void FftScreen::full_redraw() {
-  if (v_.XMARK == 0) {
-    v_.XMARK = kPumpIF;
-    v_.XLEFT = 25000;
-    v_.XRIGHT = 35000;
+  if (fv_.XMARK == 0) {
+    fv_.XMARK = kPumpIF;
+    fv_.XLEFT = 25000;
+    fv_.XRIGHT = 35000;
   }
-  if (!v_.keep_scale) {
+  if (!fv_.keep_scale) {
     const FftState& fs = ps_.fft;
     float vmax = 1e-20f;
     bool any = false;
     for (int i = 1; i <= fs.NSP; ++i) {
       const double x = (i - 1) * fs.DFFT;
-      if (x < v_.XLEFT) continue;
-      if (x > v_.XRIGHT) break;
+      if (x < fv_.XLEFT) continue;
+      if (x > fv_.XRIGHT) break;
       vmax = std::max(vmax, ps_.spec.SPEC[static_cast<size_t>(i)]);
       any = true;
     }
-    v_.VMAX = vmax;
-    v_.VMIN = 0;
-    v_.VAUTO = vmax;
+    fv_.VMAX = vmax;
+    fv_.VMIN = 0;
+    fv_.VAUTO = vmax;
     scale_without_points_ = !any;
   }
-  v_.keep_scale = false;
+  fv_.keep_scale = false;
   set_vertical();
 }
 
-void FftScreen::draw_marker() {
-  d_.WWMODE(4);
-  d_.WGRCOL(14);
-  d_.WLSTYLE(0x3333);
-  d_.WMOVEW(v_.XMARK, YTOP_);
-  d_.WLINEW(v_.XMARK, YBOT_);
-  d_.WWMODE(3);
-  d_.WLSTYLE(0xFFFF);
-}
-
-void FftScreen::window_redraw() {
-  set_viewport();
-  d_.WWINDOW(true, v_.XLEFT, YWBOT_, v_.XRIGHT, YTOP_);
-  const double px = pixel();
-
-  d_.WGRCOL(15);
-  d_.WBKCOL(1);
-  d_.WCLEAR(1);
-  d_.WGRCOL(0);
-  d_.WMOVEW(v_.XLEFT, YBOT_);
-  d_.WLINEW(v_.XLEFT, YTOP_);
-  d_.WLINEW(v_.XRIGHT, YTOP_);
-  d_.WGRCOL(15);
-  d_.WLINEW(v_.XRIGHT, YBOT_);
-  d_.WLINEW(v_.XLEFT, YBOT_);
-
-  // The trace: every spectrum point inside the window, clipped to the plot, drawn from
-  // the first as one line through all the others.
+void FftScreen::draw_trace() {
+  // Every spectrum point inside the window, clipped to the plot, drawn from the first as
+  // one line through all the others.
   const FftState& fs = ps_.fft;
   const std::vector<float>& SPEC = ps_.spec.SPEC;
   // The points lie in ascending order: those left of the window come first, the first
@@ -181,9 +134,9 @@ void FftScreen::window_redraw() {
     return static_cast<double>(std::max(0.0f, std::min(SPEC[static_cast<size_t>(i)], YTOP_)));
   };
   int first = 1;
-  while (first <= fs.NSP && x_of(first) < v_.XLEFT) ++first;
+  while (first <= fs.NSP && x_of(first) < fv_.XLEFT) ++first;
   int end = first;
-  while (end <= fs.NSP && !(x_of(end) > v_.XRIGHT)) ++end;
+  while (end <= fs.NSP && !(x_of(end) > fv_.XRIGHT)) ++end;
   if (first < end) {
     d_.WMOVEW(x_of(first), y_of(first));
     const size_t count = static_cast<size_t>(end - first - 1);
@@ -196,13 +149,12 @@ void FftScreen::window_redraw() {
     }
     d_.lines_to_w(trace_x_, trace_y_);
   }
+}
 
-  ps_.plot.YBOT = YBOT_;
-  ps_.plot.YUNIT = YUNIT_;
-  ps_.plot.YTICK = YBOT_;
-  MARSCA(d_, ps_.plot, FPUMP_ - 30 + v_.XLEFT / 1000, FPUMP_ - 30 + v_.XRIGHT / 1000, FPUMP_, 30);
-
-  if (v_.XLEFT < kPumpIF && kPumpIF < v_.XRIGHT) {
+void FftScreen::draw_axis() {
+  MARSCA(d_, ps_.plot, FPUMP_ - 30 + fv_.XLEFT / 1000, FPUMP_ - 30 + fv_.XRIGHT / 1000, FPUMP_, 30);
+  if (fv_.XLEFT < kPumpIF && kPumpIF < fv_.XRIGHT) {
+    const double px = pixel();
     d_.WGRCOL(11);
     d_.WMOVEW(kPumpIF, YBOT_ + 0.1f * (YTOP_ - YBOT_));
     d_.WLINEW(kPumpIF, YBOT_);
@@ -210,13 +162,6 @@ void FftScreen::window_redraw() {
     d_.WLINEW(kPumpIF - 5 * px, YWBOT_);
     d_.WLINEW(kPumpIF, YBOT_);
   }
-  draw_marker();
-  d_.WGRCOL(15);
-}
-
-void FftScreen::blank_row2() {
-  d_.WTXPOS(2, c0_ + 1);
-  d_.WTXOUT(row2_);
 }
 
 void FftScreen::status_text() {
@@ -224,12 +169,12 @@ void FftScreen::status_text() {
   d_.WBKCOL(7);
   d_.WTXCOL(0);
 
-  int idx = static_cast<int>(fmt::nint(v_.XMARK / fs.DFFT)) + 1;
+  int idx = static_cast<int>(fmt::nint(fv_.XMARK / fs.DFFT)) + 1;
   idx = std::clamp(idx, 1, std::max(fs.NSP, 1));
   const float y = ps_.spec.SPEC[static_cast<size_t>(idx)];
-  const std::string row1 = fmt::F(v_.XMARK, 7, 1) +
-                           "kHz  --> f-f.p=" + fmt::F(v_.XMARK / 1000 - 30, 8, 4) +
-                           ",  f=" + fmt::F(FPUMP_ + v_.XMARK / 1000 - 30, 10, 4) + " MHz" +
+  const std::string row1 = fmt::F(fv_.XMARK, 7, 1) +
+                           "kHz  --> f-f.p=" + fmt::F(fv_.XMARK / 1000 - 30, 8, 4) +
+                           ",  f=" + fmt::F(FPUMP_ + fv_.XMARK / 1000 - 30, 10, 4) + " MHz" +
                            fmt::X(18) + "Y:" + fmt::F(y, 11, 2);
   d_.WTXPOS(1, c0_ + 1);
   d_.WTXOUT(fmt::A(row1, 80));
@@ -249,7 +194,7 @@ void FftScreen::status_text() {
   d_.WTXPOS(2, c0_ + 67);
   d_.WTXOUT(fmt::I(st_.NAVER, 5) + " averages");
 
-  if (v_.DMODE == 3) {
+  if (fv_.DMODE == 3) {
     d_.WTXCOL(13);
     d_.WTXPOS(2, c0_ + 1);
     d_.WTXOUT("---> Use up/down arrows to refine noise subtraction");
@@ -257,7 +202,7 @@ void FftScreen::status_text() {
 
   d_.WTXCOL(0);
   const std::string last = " n=" + fmt::I(fs.NFFT, 1) + fmt::X(2) +
-                           fmt::F(v_.VMAX - v_.VMIN, 12, 2) + "<- Y_range X_range ->" +
+                           fmt::F(fv_.VMAX - fv_.VMIN, 12, 2) + "<- Y_range X_range ->" +
                            fmt::F(width(), 8, 2) + " kHz" + fmt::X(20) + "H = help";
   d_.WTXPOS(d_.NROWS(), c0_ + 1);
   d_.WTXOUT(fmt::A(last, 79));
@@ -269,252 +214,73 @@ void FftScreen::status_text() {
   d_.WTXCOL(15);
   d_.WBKCOL(12);
   d_.WTXPOS(d_.NROWS(), c0_ + 5);
-  d_.WTXOUT(kLabel[std::clamp(v_.DMODE, 1, 3) - 1]);
+  d_.WTXOUT(kLabel[std::clamp(fv_.DMODE, 1, 3) - 1]);
   d_.WTXCOL(0);
   d_.WBKCOL(7);
 }
 
 void FftScreen::run() {
   enter();
-  full_redraw();
-  window_redraw();
-  status_text();
-  for (;;) {
-    const Input in = d_.read_input();
-    if (!in.is_key) {
-      pointer(in.pointer);
-    } else if (!key(in.key)) {
-      return;
-    }
+  redraw(Then::kFull);
+  while (next_input(d_, *this)) {
   }
 }
 
-bool FftScreen::key(int k) {
-  Then then = Then::kNextKey;
-  const bool coarse = k > 0 && k < 256 && std::isupper(k) != 0;
-  const int u = (k > 0 && k < 256) ? std::toupper(k) : k;
+void FftScreen::leave() { st_.restore_IWORK(); }
+
+FftScreen::Then FftScreen::own_key(int u) {
   switch (u) {
-    case kEnter:
-    case kEsc:
-      st_.restore_IWORK();
-      return false;
-    case 'K':
-      then = move_marker(-(coarse ? 8 : 1) * pixel());
-      break;
-    case 'L':
-      then = move_marker((coarse ? 8 : 1) * pixel());
-      break;
-    case ',':
-      then = centre_marker();
-      break;
-    case 'Q':
-      then = widen(coarse);
-      break;
-    case 'E':
-      then = narrow(coarse);
-      break;
-    case 'A':
-      then = shift(-(coarse ? 0.5 : 0.1) * width());
-      break;
-    case 'S':
-      then = shift((coarse ? 0.5 : 0.1) * width());
-      break;
-    case 'W':
-      then = vertical(coarse ? 0.5f : 0.95f, 1);
-      break;
-    case 'Z':
-      then = vertical(coarse ? 2.0f : 1.1f, 2);
-      break;
-    case 'R':
-      then = restore();
-      break;
     case 'B':
       ps_.spec.BLANK = -ps_.spec.BLANK;
-      PPSET(ps_.spec, ps_.fft, v_.XLEFT, v_.XRIGHT, v_.DMODE);
-      then = Then::kWindow;
-      break;
+      PPSET(ps_.spec, ps_.fft, fv_.XLEFT, fv_.XRIGHT, fv_.DMODE);
+      return Then::kWindow;
     case 'T':
-      v_.DMODE = v_.DMODE >= 3 ? 1 : v_.DMODE + 1;
-      PPSET(ps_.spec, ps_.fft, v_.XLEFT, v_.XRIGHT, v_.DMODE);
-      then = Then::kFull;
-      break;
+      fv_.DMODE = fv_.DMODE >= 3 ? 1 : fv_.DMODE + 1;
+      PPSET(ps_.spec, ps_.fft, fv_.XLEFT, fv_.XRIGHT, fv_.DMODE);
+      return Then::kFull;
     case 'N':
-      then = zero_filling();
-      break;
-    case 'F':
-      then = frequency_dialog();
-      break;
-    case 'H':
-      then = help();
-      break;
+      return zero_filling();
     case 'I':
       // The record itself; the spectrum comes back transformed again when the record or
       // its cutoffs changed there.
       SingleInterferogram(ps_, d_, position_, slot_).run();
       follow_working_record(ps_, d_);
-      then = Then::kWindow;
-      break;
+      return Then::kWindow;
     case kTab:
       show_header(d_, ps_, position_, slot_);
-      clear_text();
-      then = Then::kWindow;
-      break;
+      return Then::kRedraw;
     case 'U':
     case 'Y':
       dump_spectrum(d_, ps_, position_, u == 'Y');
-      clear_text();
-      then = Then::kWindow;
-      break;
+      return Then::kRedraw;
     case 'P':
-      then = mark_points();
-      break;
-    case 'O':
-      then = measure();
-      break;
-    case '0':
-    case ')':
-      then = cutoff_dialog();
-      break;
-    case '9':
-    case '(':
-      then = marker_as_line();
-      break;
-    case '=':
-      then = mean(false);
-      break;
-    case '-':
-      then = mean(true);
-      break;
+      return mark_points();
     case kCtrlL:
-      then = mark_spurious();
-      break;
-    case 'M':
-      then = line_list();
-      break;
-    case kPictureKey:
-      save_picture(d_, ps_.DIRNAM, st_.FILNAM[position_] + ".fft.png");
-      break;
+      return mark_spurious();
     case kUp:
-      then = refine_noise(1.1);
-      break;
+      return refine_noise(1.1);
     case kDown:
-      then = refine_noise(0.9);
-      break;
+      return refine_noise(0.9);
     default:
-      break;  // other keys are ignored
-  }
-  redraw(then);
-  return true;
-}
-
-void FftScreen::redraw(Then then) {
-  // A moved window keeps the vertical scale, unless there was none to keep.
-  if (then == Then::kWindow && scale_without_points_) then = Then::kFull;
-  switch (then) {
-    case Then::kFull:
-      full_redraw();
-      window_redraw();
-      status_text();
-      break;
-    case Then::kRescale:
-      set_vertical();
-      window_redraw();
-      status_text();
-      break;
-    case Then::kWindow:
-      window_redraw();
-      status_text();
-      break;
-    case Then::kStatus:
-      status_text();
-      break;
-    case Then::kNextKey:
-      break;
+      return Then::kNextKey;  // other keys are ignored
   }
 }
 
 void FftScreen::pointer(const Pointer& p) {
   if (!double_clicks_.pass(p)) return;  // the second press of the click that opened us
-  Then then = Then::kNextKey;
-  switch (marker_mouse(d_, p)) {
-    case MarkerMouse::kNone:
-      break;
-    case MarkerMouse::kMarker:
-      then = marker_to(p.x);
-      break;
-    case MarkerMouse::kMeasure:
-      marker_to(p.x);
-      then = measure();
-      break;
-    case MarkerMouse::kLine:
-      marker_to(p.x);
-      then = marker_as_line();
-      break;
-    case MarkerMouse::kZoom:
-      wheel_window(v_, axis(), p, limits());
-      then = Then::kWindow;
-      break;
-    case MarkerMouse::kVertical:
-      then = vertical(vertical_wheel_factor(p), std::abs(p.steps));
-      break;
-    case MarkerMouse::kDrag:
-      if (drag_.follow(d_, p, axis(), v_, limits())) then = Then::kWindow;
-      break;
-  }
-  redraw(then);
+  MarkerPlotScreen::pointer(p);
 }
 
 WindowLimits FftScreen::limits() const {
   return WindowLimits{0.0, static_cast<double>(FNYQ_), kMinWidth};
 }
 
-FftScreen::Then FftScreen::marker_to(int px) {
-  draw_marker();
-  marker_to_pixel(v_, axis(), px);
-  draw_marker();
-  return Then::kStatus;
-}
-
-FftScreen::Then FftScreen::move_marker(double step) {
-  draw_marker();
-  step_marker(v_, step);
-  draw_marker();
-  return Then::kStatus;
-}
-
-FftScreen::Then FftScreen::centre_marker() {
-  draw_marker();
-  torve::centre_marker(v_);
-  draw_marker();
-  return Then::kStatus;
-}
-
-FftScreen::Then FftScreen::widen(bool coarse) {
-  widen_window(v_, coarse, limits());
-  return Then::kWindow;
-}
-
-FftScreen::Then FftScreen::narrow(bool coarse) {
-  narrow_window(v_, coarse, limits());
-  return Then::kWindow;
-}
-
-FftScreen::Then FftScreen::shift(double w) {
-  shift_window(v_, w, limits());
-  return Then::kWindow;
-}
-
-FftScreen::Then FftScreen::vertical(float f, int times) {
-  if (!zoom_range(v_.VMIN, &v_.VMAX, f, times)) return Then::kNextKey;
-  return Then::kRescale;
-}
-
 FftScreen::Then FftScreen::restore() {
-  v_.VMAX = v_.VAUTO;
-  v_.VMIN = 0;
-  v_.XLEFT = 25000;
-  v_.XRIGHT = 35000;
-  v_.XMARK = kPumpIF;
+  fv_.VMAX = fv_.VAUTO;
+  fv_.VMIN = 0;
+  fv_.XLEFT = 25000;
+  fv_.XRIGHT = 35000;
+  fv_.XMARK = kPumpIF;
   st_.load_cutoffs(slot_);
   // Cutoffs changed on the Single interferogram screen are given up: the spectrum is
   // that of the stored ones again, with its own automatic scale, and the range of the
@@ -533,7 +299,7 @@ FftScreen::Then FftScreen::zero_filling() {
   if (fs.NFFT < 0) fs.NFFT = -fs.NFFT;
   if (fs.NFCALL == 0) fs.NFCALL = 1;
   FFTEXE(fs, st_, d_);
-  PPSET(ps_.spec, fs, v_.XLEFT, v_.XRIGHT, v_.DMODE);
+  PPSET(ps_.spec, fs, fv_.XLEFT, fv_.XRIGHT, fv_.DMODE);
   note_spectrum_source(ps_);
   clear_text();
   return Then::kFull;
@@ -541,46 +307,39 @@ FftScreen::Then FftScreen::zero_filling() {
 
 FftScreen::Then FftScreen::frequency_dialog() {
   const double W = width();
-  const WindowAnswer a = window_dialog(d_, (v_.XLEFT + v_.XRIGHT) * 0.0005 - 30 + FPUMP_, W / 1000,
-                                       FPUMP_ - 30, FPUMP_ + 20);
+  const WindowAnswer a = window_dialog(d_, (fv_.XLEFT + fv_.XRIGHT) * 0.0005 - 30 + FPUMP_,
+                                       W / 1000, FPUMP_ - 30, FPUMP_ + 20);
   if (a.kind == WindowAnswer::Kind::kCentre) {
     const double centre = (a.mhz + 30 - FPUMP_) * 1000;
-    v_.XLEFT = centre - W / 2;
-    v_.XRIGHT = centre + W / 2;
+    fv_.XLEFT = centre - W / 2;
+    fv_.XRIGHT = centre + W / 2;
   } else if (a.kind == WindowAnswer::Kind::kWidth) {
-    v_.XLEFT = v_.XMARK - 500 * a.mhz;
-    v_.XRIGHT = v_.XMARK + 500 * a.mhz;
+    fv_.XLEFT = fv_.XMARK - 500 * a.mhz;
+    fv_.XRIGHT = fv_.XMARK + 500 * a.mhz;
   }
   if (a.kind != WindowAnswer::Kind::kNone) {
-    if (v_.XMARK < v_.XLEFT || v_.XMARK > v_.XRIGHT) v_.XMARK = (v_.XLEFT + v_.XRIGHT) / 2;
-    v_.XLEFT = std::max(0.0, v_.XLEFT);
-    v_.XRIGHT = std::min(50000.0, v_.XRIGHT);
-    if (v_.XLEFT >= v_.XRIGHT) {
-      v_.XLEFT = 29000;
-      v_.XRIGHT = 31000;
+    if (fv_.XMARK < fv_.XLEFT || fv_.XMARK > fv_.XRIGHT) fv_.XMARK = (fv_.XLEFT + fv_.XRIGHT) / 2;
+    fv_.XLEFT = std::max(0.0, fv_.XLEFT);
+    fv_.XRIGHT = std::min(50000.0, fv_.XRIGHT);
+    if (fv_.XLEFT >= fv_.XRIGHT) {
+      fv_.XLEFT = 29000;
+      fv_.XRIGHT = 31000;
     }
     // The marker always stands inside the window it is drawn in.
-    if (v_.XMARK < v_.XLEFT || v_.XMARK > v_.XRIGHT) v_.XMARK = (v_.XLEFT + v_.XRIGHT) / 2;
+    if (fv_.XMARK < fv_.XLEFT || fv_.XMARK > fv_.XRIGHT) fv_.XMARK = (fv_.XLEFT + fv_.XRIGHT) / 2;
   }
-  clear_text();
-  return Then::kWindow;
-}
-
-FftScreen::Then FftScreen::help() {
-  show_help_rows(d_, c0_, kHelp);
-  clear_text();
-  return Then::kWindow;
+  return Then::kRedraw;
 }
 
 FftScreen::Then FftScreen::mark_points() {
   const FftState& fs = ps_.fft;
   const double hx = 0.75 * 5 * width() / d_.WIDTH();
-  const double hy = 5.0 * v_.VMAX / d_.HEIGHT();
+  const double hy = 5.0 * fv_.VMAX / d_.HEIGHT();
   d_.WGRCOL(15);
   for (int i = 1; i <= fs.NSP; ++i) {
     const double x = (i - 1) * fs.DFFT;
-    if (x < v_.XLEFT) continue;
-    if (x > v_.XRIGHT) break;
+    if (x < fv_.XLEFT) continue;
+    if (x > fv_.XRIGHT) break;
     const float y = ps_.spec.SPEC[static_cast<size_t>(i)];
     if (y > YTOP_) continue;
     d_.WELLIPSE(3, x - hx, y - hy, x + hx, y + hy);
@@ -601,23 +360,13 @@ FftScreen::Then FftScreen::mark_spurious() {
 }
 
 FftScreen::Then FftScreen::measure() {
-  const PeakResult r = measure_peak(ps_.peak, ps_.spec, ps_.fft, v_.XMARK, FPUMP_);
-  const bool usable = !r.edge && !r.flat;
-  // Without a measured line the plot is redrawn, so that no construction of an earlier
-  // measurement stands there as if it belonged to this one.
-  if (!usable) window_redraw();
-  show_peak_rows(d_, c0_, peak_row1(r, FPUMP_), fwhh_row2(r), r.edge, r.flat);
-  record_line(peak_entry(r, FPUMP_, st_.FILNAM[position_]));
-  if (!usable) return Then::kNextKey;
-
-  const double dx = 5 * 0.75 * width() / d_.WIDTH();
-  const double dy = 5.0 * v_.VMAX / d_.HEIGHT();
-  draw_peak_construction(d_, peak_construction(r, dx, dy, YTOP_));
-  return Then::kNextKey;
+  const PeakResult r = measure_peak(peaks_, ps_.spec, ps_.fft, fv_.XMARK, FPUMP_);
+  return show_peak(r, peak_row1(r, FPUMP_), fwhh_row2(r),
+                   peak_entry(r, FPUMP_, st_.FILNAM[position_]));
 }
 
 FftScreen::Then FftScreen::marker_as_line() {
-  const float pos = set_line_from_marker(ps_.peak, v_.XMARK, FPUMP_);
+  const float pos = set_line_from_marker(peaks_, fv_.XMARK, FPUMP_);
   d_.WBKCOL(7);
   d_.WTXCOL(1);
   d_.WTXPOS(1, c0_ + 1);
@@ -625,48 +374,24 @@ FftScreen::Then FftScreen::marker_as_line() {
   d_.WTXCOL(12);
   d_.WTXPOS(1, c0_ + 51);
   d_.WTXOUT(fmt::A(pump_field(FPUMP_), 15));
-  d_.WTXCOL(0);
-  blank_row2();
-  record_line(marker_entry(pos, FPUMP_, st_.FILNAM[position_]));
-  d_.WGRCOL(14);
-  d_.WMOVEW(pos, YTOP_);
-  d_.WLINEW(pos, 0.0);
-  d_.WGRCOL(15);
-  return Then::kNextKey;
+  return show_marked_line(pos, marker_entry(pos, FPUMP_, st_.FILNAM[position_]));
 }
 
-FftScreen::Then FftScreen::cutoff_dialog() {
-  height_cutoff_dialog(d_, &ps_.peak.QCUT);
-  return Then::kWindow;
+std::string FftScreen::mean_row(const PeakMean& m) const { return mean_row1(m); }
+
+LineEntry FftScreen::mean_line(const PeakMean& m) const {
+  return mean_entry(m, peaks_, FPUMP_, st_.FILNAM[position_]);
 }
 
-FftScreen::Then FftScreen::mean(bool weighted) {
-  if (!has_two_lines(ps_.peak)) {
-    // Nothing to average: a short message, and nothing goes into the line list.
-    show_no_mean(d_, c0_);
-    return Then::kNextKey;
-  }
-  const PeakMean m = mean_of_last_two(ps_.peak, weighted);
-  show_mean_rows(d_, c0_, mean_row1(m), m);
-  record_line(mean_entry(m, ps_.peak, FPUMP_, st_.FILNAM[position_]));
-  return Then::kNextKey;
-}
+std::span<const char* const> FftScreen::help_rows() const { return kHelp; }
 
-void FftScreen::record_line(const LineEntry& e) {
-  add_to_line_list(d_, c0_, line_list_file(ps_.line_list_path), e);
-}
-
-FftScreen::Then FftScreen::line_list() {
-  show_line_list(d_, line_list_file(ps_.line_list_path));
-  clear_text();
-  return Then::kWindow;
-}
+std::string FftScreen::picture_name() const { return st_.FILNAM[position_] + ".fft.png"; }
 
 FftScreen::Then FftScreen::refine_noise(double f) {
-  if (v_.DMODE != 3) return Then::kNextKey;
+  if (fv_.DMODE != 3) return Then::kNextKey;
   ps_.spec.PNOISE *= f;
   refine_modified_amplitude(ps_.spec, ps_.fft);
-  v_.keep_scale = true;
+  fv_.keep_scale = true;
   return Then::kFull;
 }
 

@@ -83,14 +83,7 @@ int Interferograms::q9() const { return std::min(q1() + 8, st_.NSPEC); }
 
 void Interferograms::run() {
   full_redraw();
-  for (;;) {
-    d_.WCURSOR(0);
-    const Input in = d_.read_input();
-    if (!in.is_key) {
-      pointer(in.pointer);
-    } else if (!key(in.key)) {
-      return;
-    }
+  while (next_input(d_, *this)) {
   }
 }
 

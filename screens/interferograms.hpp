@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/display.hpp"
+#include "screens/screen_common.hpp"
 #include "state/program_state.hpp"
 
 namespace torve {
@@ -17,7 +18,7 @@ namespace torve {
 void INTCOM(ProgramState& ps, Display& d, int& ICUR, int IMODE);
 
 // The screen's steps, public so that tests and benchmarks can drive one of them alone.
-class Interferograms {
+class Interferograms : public InputScreen {
  public:
   Interferograms(ProgramState& ps, Display& d, int& ICUR);
 
@@ -26,10 +27,10 @@ class Interferograms {
   void full_redraw();  // background and viewport, then the page
   void page_redraw();  // the nine cells, their labels and the bottom row
   // Acts on one key and redraws what it changed; false when the key leaves the screen.
-  bool key(int k);
+  bool key(int k) override;
   // A click on a cell opens its spectrum (as its digit key), a right click shows its
   // parameters (as F1..F9); other pointer events do nothing here.
-  void pointer(const Pointer& p);
+  void pointer(const Pointer& p) override;
   // The page cell (1..9) holding pixel (x, y): the cell whose label heads that part of
   // the window; 0 outside the window.
   int cell_at(int x, int y) const;

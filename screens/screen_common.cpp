@@ -6,6 +6,14 @@
 
 namespace torve {
 
+bool next_input(Display& d, InputScreen& s) {
+  d.WCURSOR(0);
+  const Input in = d.read_input();
+  if (in.is_key) return s.key(in.key);
+  s.pointer(in.pointer);
+  return true;
+}
+
 void set_plot_viewport(Display& d) {
   const PlotRect r = plot_rect(d);
   d.WVIEWP(r.x1, r.y1, r.x2, r.y2);

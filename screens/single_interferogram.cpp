@@ -84,15 +84,9 @@ bool follow_working_record(ProgramState& ps, Display& d) {
 
 bool SingleInterferogram::run() {
   redraw();
-  for (;;) {
-    d_.WCURSOR(0);
-    const Input in = d_.read_input();
-    if (!in.is_key) {
-      pointer(in.pointer);
-      continue;
-    }
-    if (!key(in.key)) return recalculated_;
+  while (next_input(d_, *this)) {
   }
+  return recalculated_;
 }
 
 void SingleInterferogram::redraw() {

@@ -6,6 +6,7 @@
 
 #include "display/display.hpp"
 #include "screens/plot_pointer.hpp"
+#include "screens/screen_common.hpp"
 #include "state/program_state.hpp"
 
 namespace torve {
@@ -20,7 +21,7 @@ void note_spectrum_source(ProgramState& ps);
 // and mode; row 1 says so while it runs. Returns whether it was transformed.
 bool follow_working_record(ProgramState& ps, Display& d);
 
-class SingleInterferogram {
+class SingleInterferogram : public InputScreen {
  public:
   // For the spectrum at frequency-order `position`, held in store slot `slot`, whose
   // record is the store's current one (IWORK, IWORK0, NPTS, NSKB, NSKE, XSTEP, YSTEP).
@@ -36,12 +37,12 @@ class SingleInterferogram {
   // rows. Clears the cursors-moved mark.
   void redraw();
   // Acts on one key; false for ENTER, after the recalculation when it is due.
-  bool key(int k);
+  bool key(int k) override;
   // Whether the last key (ENTER) transformed the spectrum again.
   bool recalculated() const { return recalculated_; }
   // A drag that starts near a dotted cursor moves that cursor to the point under the
   // pointer, within the limits of its keys; other pointer events do nothing here.
-  void pointer(const Pointer& p);
+  void pointer(const Pointer& p) override;
 
   double CURL() const { return CURL_; }
   double CURR() const { return CURR_; }

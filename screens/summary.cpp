@@ -66,7 +66,7 @@ const char* const kHelp[] = {
     "               Press ENTER to exit this HELP screen",
 };
 
-class Summary {
+class Summary : public InputScreen {
  public:
   Summary(ProgramState& ps, Display& d, int IMODE, const std::string& DIRNAM)
       : ps_(ps), st_(ps.store), v_(ps.summary), d_(d), IMODE_(IMODE), DIRNAM_(DIRNAM) {
@@ -76,87 +76,85 @@ class Summary {
   [[noreturn]] void run() {
     enter();
     full_redraw();
-    for (;;) {
-      d_.WCURSOR(0);
-      const Input in = d_.read_input();
-      if (!in.is_key) {
-        pointer(in.pointer);
-        continue;
-      }
-      const int key = in.key;
-      if (key == 27) end_program(d_);
-      if (key == 13) {
-        exit_question();
-        continue;
-      }
-      if (key == kPictureKey) {
-        save_picture(d_, ps_.DIRNAM, kSummaryPicture);
-        continue;
-      }
-      if (key == -71 || key == -79) {
-        move_cursor_to_end(key == -71);
-        continue;
-      }
-      if (key <= 0 || key > 255 || !std::isalpha(key)) continue;
-      const bool coarse = std::isupper(key) != 0;
-      switch (std::toupper(key)) {
-        case 'E':
-          zoom_in(coarse);
-          break;
-        case 'Q':
-          zoom_out(coarse);
-          break;
-        case 'A':
-          shift_left(coarse);
-          break;
-        case 'S':
-          shift_right(coarse);
-          break;
-        case 'K':
-          step_cursor(coarse ? -10 : -1);
-          continue;
-        case 'L':
-          step_cursor(coarse ? 10 : 1);
-          continue;
-        case 'R':
-          restore();
-          break;
-        case 'Z':
-          if (!zoom_yscale(&ps_.YSCALE, true, coarse)) continue;
-          break;
-        case 'W':
-          if (!zoom_yscale(&ps_.YSCALE, false, coarse)) continue;
-          break;
-        case 'P':
-          v_.ISTYLE = -v_.ISTYLE;
-          break;
-        case 'H':
-          help();
-          break;
-        case 'U':
-          synthesis();
-          break;
-        case 'O':
-          open_spectrum(ps_, d_, v_.ICUR);
-          full_redraw();
-          continue;
-        case 'M':
-          line_catalogue(ps_, d_, DIRNAM_);
-          full_redraw();
-          continue;
-        case 'V':
-          show_broadband(ps_, d_, DIRNAM_);
-          full_redraw();
-          continue;
-        case 'I':
-          interferograms();
-          full_redraw();
-          continue;
-        default:
-          continue;  // keys without a meaning here
-      }
-      plot_redraw();
+    for (;;) next_input(d_, *this);
+  }
+
+  // Acts on one key and redraws what it changed. No key leaves the screen: ESC ends the
+  // program, ENTER asks whether to.
+  bool key(int k) override {
+    if (k == 27) end_program(d_);
+    if (k == 13) {
+      exit_question();
+      return true;
     }
+    if (k == kPictureKey) {
+      save_picture(d_, ps_.DIRNAM, kSummaryPicture);
+      return true;
+    }
+    if (k == -71 || k == -79) {
+      move_cursor_to_end(k == -71);
+      return true;
+    }
+    if (k <= 0 || k > 255 || !std::isalpha(k)) return true;
+    const bool coarse = std::isupper(k) != 0;
+    switch (std::toupper(k)) {
+      case 'E':
+        zoom_in(coarse);
+        break;
+      case 'Q':
+        zoom_out(coarse);
+        break;
+      case 'A':
+        shift_left(coarse);
+        break;
+      case 'S':
+        shift_right(coarse);
+        break;
+      case 'K':
+        step_cursor(coarse ? -10 : -1);
+        return true;
+      case 'L':
+        step_cursor(coarse ? 10 : 1);
+        return true;
+      case 'R':
+        restore();
+        break;
+      case 'Z':
+        if (!zoom_yscale(&ps_.YSCALE, true, coarse)) return true;
+        break;
+      case 'W':
+        if (!zoom_yscale(&ps_.YSCALE, false, coarse)) return true;
+        break;
+      case 'P':
+        v_.ISTYLE = -v_.ISTYLE;
+        break;
+      case 'H':
+        help();
+        break;
+      case 'U':
+        synthesis();
+        break;
+      case 'O':
+        open_spectrum(ps_, d_, v_.ICUR);
+        full_redraw();
+        return true;
+      case 'M':
+        line_catalogue(ps_, d_, DIRNAM_);
+        full_redraw();
+        return true;
+      case 'V':
+        show_broadband(ps_, d_, DIRNAM_);
+        full_redraw();
+        return true;
+      case 'I':
+        interferograms();
+        full_redraw();
+        return true;
+      default:
+        return true;  // keys without a meaning here
+    }
+    plot_redraw();
+    return true;
   }
 
  private:
@@ -400,7 +398,7 @@ class Summary {
 
   // ---- the mouse ----
 
-  void pointer(const Pointer& p) {
+  void pointer(const Pointer& p) override {
     const bool in_plot = plot_rect(d_).contains(p.x, p.y);
     switch (p.kind) {
       case Pointer::Kind::kClick:

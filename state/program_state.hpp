@@ -47,15 +47,19 @@ struct MarkedWindow {
   double XMEM = 0;   // marker position remembered by the centring key
 };
 
-// View of the FFT screen, kept for the whole run so that a later visit, also to another
-// spectrum, starts from the window, marker and mode it was left with. The window and the
-// marker are in kHz on the IF axis.
-struct FftView : MarkedWindow {
-  int DMODE = 0;                  // 1 power, 2 amplitude, 3 amplitude modified; 0 at start
-  bool keep_scale = false;        // set by the noise-refine arrows: next full redraw keeps VMAX
+// The vertical range of such a plot, which the keys W, Z and R change.
+struct PlotRange {
   float VMIN = 0, VMAX = 1e-20f;  // vertical range of the plot
-  float VAUTO = 1e-20f;           // VMAX of the last full redraw, restored by R
-  SpectrumSource made_from;       // what the spectrum on display was transformed from
+  float VAUTO = 1e-20f;           // VMAX of the last automatic scale, restored by R
+};
+
+// View of the FFT screen, kept for the whole run so that a later visit, also to another
+// spectrum, starts from the window, marker, vertical range and mode it was left with. The
+// window and the marker are in kHz on the IF axis.
+struct FftView : MarkedWindow, PlotRange {
+  int DMODE = 0;             // 1 power, 2 amplitude, 3 amplitude modified; 0 at start
+  bool keep_scale = false;   // set by the noise-refine arrows: next full redraw keeps VMAX
+  SpectrumSource made_from;  // what the spectrum on display was transformed from
 };
 
 // View of the Single interferogram screen. The cursor step lasts for one visit of the FFT
@@ -84,9 +88,9 @@ struct CatalogueState {
 
 // The last synthesis of the run as the Broadband screen shows it: its grid (SYN itself
 // stays in the synthesis state until the next synthesis), the pyramid of its extremes,
-// and the screen's view (window and marker in absolute MHz), its vertical range, and the
-// last two lines measured on it.
-struct BroadbandState {
+// and the screen's view (window and marker in absolute MHz), its vertical range (the
+// base), and the last two lines measured on it.
+struct BroadbandState : PlotRange {
   bool made = false;  // a synthesis ran in this run
   double SF0 = 0;     // MHz, frequency of SYN(1)
   double SDF = 0;     // MHz, point spacing
@@ -95,10 +99,8 @@ struct BroadbandState {
   int used = 0;       // spectra coadded
   ExtremesPyramid extremes;
   MarkedWindow view;
-  float VMIN = 0, VMAX = 1e-20f;  // vertical range of the plot
-  float VAUTO = 1e-20f;           // VMAX of the last automatic scale, restored by R
-  PeakState peak;                 // the last two lines measured here (QCUT is the FFT screen's)
-  BisectorArrays<double> work;    // the fit's working arrays
+  PeakState peak;               // the last two lines measured here (QCUT is the FFT screen's)
+  BisectorArrays<double> work;  // the fit's working arrays
 };
 
 struct ProgramState {
