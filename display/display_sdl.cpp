@@ -102,12 +102,16 @@ std::unique_ptr<SdlBackend> SdlBackend::open(int width, int height, std::string*
   return b;
 }
 
+// The window and the connection to the desktop are left to the end of the process, which
+// takes both down at once. Each event SDL queues while it waits for one also sends a wake-up
+// message to the window over a second connection to the X server; the server may take that
+// message after the window is destroyed on the first connection, and the error it answers
+// with ends the program with status 1 (a window closed by the desktop ended so in 3 of 18
+// runs on a busy machine). A message that reaches a closed connection is simply lost.
+// The shared memory behind the picture is already marked for removal and goes with the
+// process.
 SdlBackend::~SdlBackend() {
   if (audio_ != 0) SDL_CloseAudioDevice(audio_);
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
-  SDL_Quit();
 }
 
 void SdlBackend::show() {

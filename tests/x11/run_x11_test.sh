@@ -74,6 +74,7 @@ run() {
 TMP=$(mktemp -d /tmp/torve_x11.XXXXXX)
 XVFB_PID=""
 APP_PID=""
+APP_LOG=""
 WATCH_PID=""
 FAILS=0
 # Ends a process started under `timeout -k`: timeout passes the TERM on and kills with
@@ -148,6 +149,7 @@ start_app() {
   (cd "$dir" && XDG_CONFIG_HOME="$TMP/xdg-empty" exec timeout -k 5 "$(bound "$BUDGET")" \
     "$TORVE" "$@") >"$log.out" 2>"$log.err" &
   APP_PID=$!
+  APP_LOG=$log
 }
 
 # The visible windows named TORVE, space-separated. With $1 = sync, waits (at most 3 s)
@@ -330,6 +332,7 @@ close_and_wait() {
       fail "$label: the program ran out of its time bound"
     elif [ "$status" != 0 ]; then
       fail "$label: exit status $status after the window was closed, expected 0"
+      sed 's/^/  stderr: /' "$APP_LOG.err" 2>/dev/null | tail -n 5
     fi
   fi
   APP_PID=""
