@@ -15,6 +15,7 @@
 #include "processing/synthesis.hpp"
 #include "state/program_state.hpp"
 #include "tests/support/spectra.hpp"
+#include "tests/support/store_record.hpp"
 #include "tools/mkspec_lib.hpp"
 
 namespace {
@@ -37,16 +38,7 @@ ProgramState& campaign() {
       const double pump = 8000.0 + (i - 1);
       s.lines = {{pump + 0.35, 3000, 60, 6}};
       torve::mkspec::Noise noise(static_cast<uint64_t>(i));
-      const std::vector<int32_t> pts = torve::mkspec::fid_points(s, pump, noise);
-      std::copy(pts.begin(), pts.end(), st.IDAT(i) + 1);
-      st.FPUMP[i] = pump;
-      st.INDX[i] = static_cast<int16_t>(i);
-      st.NPTSK[i] = kPoints;
-      st.NSKIPB[i] = 0;
-      st.NSKIPE[i] = 5;
-      st.XSTEPK[i] = 1e-8f;
-      st.YSTEPK[i] = 1e-9f;
-      st.NAVERK[i] = 100;
+      torve::testing::put_record(st, i, pump, torve::mkspec::fid_points(s, pump, noise));
     }
     st.NSPEC = kRecords;
     torve::bench::first_synthesis_settings(*p);

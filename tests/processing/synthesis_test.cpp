@@ -14,6 +14,7 @@
 
 #include "processing/fft.hpp"
 #include "support/recording_console.hpp"
+#include "support/store_record.hpp"
 #include "tools/mkspec_lib.hpp"
 
 namespace torve {
@@ -32,15 +33,7 @@ struct Bench {
   // Puts a record at position p (slot p) with the after-reading cutoffs 0 and 5.
   void put(int p, double pump, const std::vector<int32_t>& pts, int32_t naver = 100) {
     st->NSPEC = std::max(st->NSPEC, p);
-    st->FPUMP[p] = pump;
-    st->INDX[p] = static_cast<int16_t>(p);
-    st->NPTSK[p] = static_cast<int16_t>(pts.size());
-    st->NSKIPB[p] = 0;
-    st->NSKIPE[p] = 5;
-    st->XSTEPK[p] = 1e-8f;
-    st->YSTEPK[p] = 1e-9f;
-    st->NAVERK[p] = naver;
-    std::copy(pts.begin(), pts.end(), st->IDAT(p) + 1);
+    testing::put_record(*st, p, pump, pts, naver);
   }
   // A decay of two lines near the pump plus noise, as the spectrometer records it.
   void put_fid(int p, double pump, int npts = 1024) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "input/spectrum_store.hpp"
+#include "tests/support/store_record.hpp"
 #include "tools/mkspec_lib.hpp"
 
 namespace torve::testing {
@@ -101,17 +102,8 @@ struct Survey {
   // The records straight into a store, as reading them leaves it (cutoffs 0 and 5).
   void fill(SpectrumStore& st, uint64_t seed) const {
     for (int p = 1; p <= records; ++p) {
-      const std::vector<int32_t> pts = record(p, seed);
-      std::copy(pts.begin(), pts.end(), st.IDAT(p) + 1);
-      st.FPUMP[p] = pump(p);
-      st.INDX[p] = static_cast<int16_t>(p);
+      put_record(st, p, pump(p), record(p, seed));
       st.FILNAM[p] = file_name(p);
-      st.NPTSK[p] = static_cast<int16_t>(points);
-      st.NSKIPB[p] = 0;
-      st.NSKIPE[p] = 5;
-      st.XSTEPK[p] = 1e-8f;
-      st.YSTEPK[p] = 1e-9f;
-      st.NAVERK[p] = 100;
     }
     st.NSPEC = records;
   }
